@@ -1,0 +1,9 @@
+// The program entry: create the main window and run the event loop until it closes.
+#include "shell/Unit1.h"
+#include "vcl/Application.h"
+
+int main() {
+    Application.Initialize();
+    Application.CreateForm(Form1);
+    return Application.Run();
+}

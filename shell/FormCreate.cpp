@@ -1,0 +1,43 @@
+#include "screen/Geometry.h"
+#include "shell/Unit1.h"
+#include "store/FileSystem.h"
+#include "store/TextReader.h"
+
+namespace {
+
+// Whether the document is stored encoded: only a plain document begins with "#".
+bool FirstByteMeansEncoded() {
+    TTextReader DataFile(DataFileName);
+    return DataFile.ReadChar() != '#';
+}
+
+}  // namespace
+
+void TForm1::FormCreate(TObject*) {
+    for (int i = 1; i <= 15; ++i) Palette[i] = DosPalette[i];
+    AltBackColor = clGreen;
+    RowCount = 25;
+    Encoded = FirstByteMeansEncoded();
+
+    Canvas->Font.Name = "Terminal";
+    Canvas->Font.Style = 0;
+    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Size = 14;
+    Canvas->Brush.Color = clBlack;
+    SetWindowSize();
+    CharWidth = Canvas->TextWidth("0");
+    LineHeight = Canvas->TextHeight("0");
+
+    try {
+        if (FileExists(IndexFileName))
+            LoadIndex(PageIndex, Encoded);
+        else
+            BuildIndex(PageIndex, Encoded);
+    } catch (...) {
+        PageLookup.Rebuild(PageIndex);
+        throw;
+    }
+    PageLookup.Rebuild(PageIndex);
+    History.clear();
+    LoadPage("START");
+}

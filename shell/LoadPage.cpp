@@ -1,0 +1,31 @@
+#include <algorithm>
+
+#include "shell/Unit1.h"
+#include "store/PageReader.h"
+
+void TForm1::LoadPage(std::string_view name) {
+    ClearTextArea();
+    PageLines.clear();
+    // The page state follows PageLines also when reading fails halfway, so that the screen, the links
+    // and the current page always describe the same lines.
+    auto settle = [&] {
+        std::size_t shown = std::min<std::size_t>(RowCount, PageLines.size());
+        if (PageLines.empty())
+            ScreenLines.assign(RowCount, TLine());
+        else
+            ScreenLines.assign(PageLines.begin(), PageLines.begin() + shown);
+        TopLine = 0;
+        SelectedLink = 0;
+        ExtractLinks(PageLines, Links);
+        CurrentPage.Name = name;
+    };
+    try {
+        int found = PageLookup.Find(name);
+        if (found >= 0 && PageIndex[found].Offset >= 0)
+            ReadPageLines(PageIndex[found].Offset, Encoded, PageLines, CurrentLine);
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+}

@@ -1,0 +1,13 @@
+#include "shell/Unit1.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TWindowHost& host)
+    : TForm(host, DesignLeft, DesignTop, DesignClientWidth, DesignClientHeight) {
+    Canvas->Brush.Color = clBlack;
+    Canvas->FillRect({0, 0, Canvas->Width(), Canvas->Height()});
+}
+
+void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+
+void TForm1::FormMouseMove(TObject*, TShiftState, int, int) {}

@@ -1,0 +1,57 @@
+// The main window: the screen of the document, its event handlers and its drawing methods.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/ViewerState.h"
+#include "vcl/Forms.h"
+
+class TForm1 : public TForm, public TViewerState {
+public:
+    // Position and client size of the window before start-up sizes it.
+    static constexpr int DesignLeft = 3;
+    static constexpr int DesignTop = 11;
+    static constexpr int DesignClientWidth = 526;
+    static constexpr int DesignClientHeight = 402;
+
+    explicit TForm1(TWindowHost& host);
+
+    // Event handlers.
+    void FormCreate(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormDblClick(TObject* Sender);
+    void FormMouseWheelDown(TObject* Sender);
+    void FormMouseWheelUp(TObject* Sender);
+    void PopupMenu1Change(TObject* Sender);
+
+    // Drawing.
+    void DrawStatusLine();
+    void DrawRow(int row);
+    void DrawLink(int column, int row, const std::string& label, bool selected);
+
+    // Pages.
+    void LoadPage(std::string_view name);
+    int RefillScreen();
+
+private:
+    void DoCreate() override { FormCreate(this); }
+    void DoPaint() override { FormPaint(this); }
+    void DoKeyDown(WORD& key, TShiftState shift) override { FormKeyDown(this, key, shift); }
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+        FormMouseDown(this, button, shift, x, y);
+    }
+    void DoMouseMove(TShiftState shift, int x, int y) override { FormMouseMove(this, shift, x, y); }
+    void DoDblClick() override { FormDblClick(this); }
+    void DoMouseWheelDown() override { FormMouseWheelDown(this); }
+    void DoMouseWheelUp() override { FormMouseWheelUp(this); }
+    void DoPopupMenuChange() override { PopupMenu1Change(this); }
+
+    void ClearTextArea();
+    void SetWindowSize();
+};
+
+extern TForm1* Form1;

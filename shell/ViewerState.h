@@ -1,0 +1,40 @@
+// The viewer's state: everything the reader knows between two events. A form owns one, so every
+// form starts from a fresh state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/Links.h"
+#include "model/PageState.h"
+#include "store/PageIndex.h"
+#include "store/ShortString.h"
+#include "vcl/Graphics.h"
+
+struct TViewerState {
+    std::array<TColor, 16> Palette{};  // entries 1 to 15 are used
+    TColor AltBackColor = clBlack;
+    bool Encoded = false;
+
+    std::vector<TIndexEntry> PageIndex;
+    TPageLookup PageLookup;
+    std::string CurrentLine;
+
+    std::vector<TLine> PageLines;
+    std::vector<TLine> ScreenLines;
+    std::int32_t TopLine = 0;
+    std::int32_t RowCount = 0;
+    int CharWidth = 0;
+    int LineHeight = 0;
+
+    std::vector<Cimkek> Links;
+    std::int32_t SelectedLink = 0;
+
+    TPageState CurrentPage;
+    std::vector<TPageState> History;
+
+    TPoint DragStart;
+    TPoint MousePos;
+};

@@ -1,0 +1,189 @@
+#include "store/PageIndex.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "store/FileSystem.h"
+#include "store/IoError.h"
+#include "store/Kodol.h"
+#include "store/TextReader.h"
+
+namespace {
+
+const std::string IndexTempName = IndexFileName + ".tmp";
+
+using TEntryBytes = std::array<unsigned char, IndexEntrySize>;
+
+void PutInt32(unsigned char* at, std::int32_t value) {
+    auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+std::int32_t GetInt32(const unsigned char* at) {
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+TEntryBytes EncodeEntry(const TIndexEntry& entry) {
+    TEntryBytes bytes{};
+    bytes[0] = static_cast<unsigned char>(entry.Name.size());
+    std::copy(entry.Name.str().begin(), entry.Name.str().end(), bytes.begin() + 1);
+    PutInt32(&bytes[12], entry.Offset);
+    return bytes;
+}
+
+// A damaged index may claim a longer name than the field holds: at most the 8 bytes of the field count.
+TIndexEntry DecodeEntry(const unsigned char* bytes) {
+    std::size_t length = std::min<std::size_t>(bytes[0], TPageName::MaxLength);
+    return {std::string_view(reinterpret_cast<const char*>(bytes + 1), length), GetInt32(bytes + 12)};
+}
+
+// A binary file written through a buffer; every failure raises the I/O exception.
+class TIndexWriter {
+public:
+    explicit TIndexWriter(const std::string& name) : name_(name) {
+        fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) RaiseOsError(errno);
+    }
+    ~TIndexWriter() {
+        if (fd_ >= 0) {
+            close(fd_);
+            std::remove(name_.c_str());
+        }
+    }
+    void Write(const unsigned char* bytes, std::size_t count) {
+        if (buffer_.size() + count > FlushSize) flush();
+        buffer_.insert(buffer_.end(), bytes, bytes + count);
+    }
+    // Flushes, syncs and closes; the file is then complete on disk.
+    void Commit() {
+        flush();
+        if (fsync(fd_) != 0) RaiseOsError(errno);
+        int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0) {
+            int error = errno;
+            std::remove(name_.c_str());
+            RaiseOsError(error);
+        }
+    }
+
+private:
+    static constexpr std::size_t FlushSize = 1 << 16;
+
+    void flush() {
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) RaiseOsError(n < 0 ? errno : ENOSPC);
+            done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+    std::string name_;
+    int fd_;
+    std::vector<unsigned char> buffer_;
+};
+
+class TIndexReader {
+public:
+    explicit TIndexReader(const std::string& name) {
+        fd_ = open(name.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) RaiseOsError(errno);
+    }
+    ~TIndexReader() { close(fd_); }
+    std::int64_t Size() const {
+        struct stat info;
+        if (fstat(fd_, &info) != 0) RaiseOsError(errno);
+        return info.st_size;
+    }
+    // Reads exactly count bytes; a short read fails as a read beyond the end of the file.
+    void Read(unsigned char* bytes, std::size_t count) {
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n = read(fd_, bytes + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) RaiseOsError(errno);
+            if (n == 0) throw EInOutError(ioReadBeyondEnd);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool HeaderName(std::string_view text, TPageName& name) {
+    if (text.empty() || text[0] != '#') return false;
+    std::string_view rest = text.substr(1);
+    name = rest.substr(0, rest.find(' '));
+    return true;
+}
+
+void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
+    PageIndex.clear();
+    std::int32_t dataSize = DataFileSize(DataFileName);
+    TTextReader DataFile(DataFileName);
+    TIndexWriter IndexFile(IndexTempName);
+    unsigned char header[IndexHeaderSize];
+    PutInt32(header, dataSize);
+    IndexFile.Write(header, sizeof header);
+
+    std::string CurrentLine;
+    TPageName name;
+    while (!DataFile.Eof()) {
+        DataFile.ReadLine(CurrentLine);
+        if (Encoded) CurrentLine = DecodeLine(CurrentLine);
+        if (!HeaderName(CurrentLine, name)) continue;
+        PageIndex.push_back({name, DataFile.TextPos()});
+        IndexFile.Write(EncodeEntry(PageIndex.back()).data(), IndexEntrySize);
+    }
+    IndexFile.Commit();
+    if (std::rename(IndexTempName.c_str(), IndexFileName.c_str()) != 0) {
+        int error = errno;
+        std::remove(IndexTempName.c_str());
+        RaiseOsError(error);
+    }
+}
+
+void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
+    {
+        TIndexReader IndexFile(IndexFileName);
+        unsigned char header[IndexHeaderSize];
+        IndexFile.Read(header, sizeof header);
+        if (GetInt32(header) == DataFileSize(DataFileName)) {
+            std::int64_t count = (IndexFile.Size() - IndexHeaderSize) / IndexEntrySize;
+            std::vector<unsigned char> entries(static_cast<std::size_t>(count) * IndexEntrySize);
+            IndexFile.Read(entries.data(), entries.size());
+            PageIndex.clear();
+            PageIndex.reserve(static_cast<std::size_t>(count));
+            for (std::int64_t k = 0; k < count; ++k)
+                PageIndex.push_back(DecodeEntry(&entries[k * IndexEntrySize]));
+            return;
+        }
+    }
+    BuildIndex(PageIndex, Encoded);
+}
+
+void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
+    first_.clear();
+    first_.reserve(PageIndex.size());
+    for (int i = 0; i < static_cast<int>(PageIndex.size()); ++i)
+        first_.try_emplace(PageIndex[i].Name.str(), i);
+}
+
+int TPageLookup::Find(std::string_view name) const {
+    auto found = first_.find(std::string(name));
+    return found == first_.end() ? -1 : found->second;
+}

@@ -1,0 +1,25 @@
+#include "store/PageReader.h"
+
+#include "store/Kodol.h"
+#include "store/PageIndex.h"
+#include "store/TextReader.h"
+
+namespace {
+
+bool IsHeader(const std::string& line) {
+    return !line.empty() && line[0] == '#';
+}
+
+}  // namespace
+
+void ReadPageLines(std::int32_t offset, bool Encoded, std::vector<TLine>& PageLines,
+                   std::string& CurrentLine) {
+    TTextReader DataFile(DataFileName);
+    DataFile.SeekText(offset);
+    CurrentLine.clear();
+    while (!DataFile.Eof() && !IsHeader(CurrentLine)) {
+        DataFile.ReadLine(CurrentLine);
+        if (Encoded) CurrentLine = DecodeLine(CurrentLine);
+        if (!IsHeader(CurrentLine)) PageLines.emplace_back(CurrentLine);
+    }
+}

@@ -1,0 +1,13 @@
+// Reading one page of "text.dta" by its index entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/ShortString.h"
+
+// Appends the body lines of the page that starts at offset to PageLines, each cut to 255 characters,
+// reading up to the next header line or the end of the data. Lines read before an I/O error stay.
+void ReadPageLines(std::int32_t offset, bool Encoded, std::vector<TLine>& PageLines,
+                   std::string& CurrentLine);

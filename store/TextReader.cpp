@@ -1,0 +1,95 @@
+#include "store/TextReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/IoError.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 1 << 16;
+
+}  // namespace
+
+TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize) {
+    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) RaiseOsError(errno);
+    struct stat info;
+    int error = fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        close(fd_);
+        RaiseOsError(error);
+    }
+}
+
+TTextReader::~TTextReader() {
+    close(fd_);
+}
+
+bool TTextReader::fill() {
+    ssize_t n;
+    do {
+        n = read(fd_, buffer_.data(), buffer_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) RaiseOsError(errno);
+    pos_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    filePos_ += n;
+    return n > 0;
+}
+
+bool TTextReader::Eof() {
+    return atEnd() || buffer_[pos_] == CtrlZ;
+}
+
+char TTextReader::ReadChar() {
+    return atEnd() ? CtrlZ : buffer_[pos_++];
+}
+
+void TTextReader::ReadLine(std::string& line) {
+    line.clear();
+    while (!atEnd()) {
+        std::size_t start = pos_;
+        while (pos_ < end_ && buffer_[pos_] != '\n' && buffer_[pos_] != '\r' && buffer_[pos_] != CtrlZ)
+            ++pos_;
+        line.append(&buffer_[start], pos_ - start);
+        if (pos_ == end_) continue;
+        char stop = buffer_[pos_++];
+        if (stop == '\n') return;
+        if (stop == CtrlZ) {
+            skipRestOfLine();
+            return;
+        }
+        // A CR ends the line only together with the LF after it; alone it is dropped.
+        if (!atEnd() && buffer_[pos_] == '\n') {
+            ++pos_;
+            return;
+        }
+    }
+}
+
+void TTextReader::skipRestOfLine() {
+    while (!atEnd()) {
+        char c = buffer_[pos_];
+        if (c == CtrlZ) return;  // left in place: it ends the data
+        ++pos_;
+        if (c == '\n') return;
+    }
+}
+
+void TTextReader::SeekText(std::int64_t offset) {
+    pos_ = end_ = 0;
+    off_t moved = lseek(fd_, offset, SEEK_SET);
+    if (moved >= 0)
+        filePos_ = moved;
+    else
+        filePos_ = lseek(fd_, 0, SEEK_CUR);
+}
+
+std::int32_t TTextReader::TextPos() const {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(filePos_ - static_cast<std::int64_t>(end_ - pos_)));
+}

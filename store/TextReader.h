@@ -1,0 +1,43 @@
+// A buffered reader of the lines of a document file.
+//
+// A line ends with LF or CR LF; a CR not followed by LF is dropped. Ctrl-Z at the start of a line ends
+// the data; Ctrl-Z inside a line ends that line's text, and the rest of the physical line up to and
+// including its terminator is skipped (a further Ctrl-Z in that rest ends the data).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr char CtrlZ = 26;
+
+class TTextReader {
+public:
+    // Opens the file for reading; raises EInOutError when it cannot.
+    explicit TTextReader(const std::string& name);
+    ~TTextReader();
+    TTextReader(const TTextReader&) = delete;
+    TTextReader& operator=(const TTextReader&) = delete;
+
+    // Whether the data has ended: the end of the file, or a Ctrl-Z where the next line would begin.
+    bool Eof();
+    // Reads the next line, without its terminator, into line (empty at the end of the data).
+    void ReadLine(std::string& line);
+    // The next byte, consumed; Ctrl-Z at the end of the file.
+    char ReadChar();
+    // Discards what is buffered and goes on reading at byte offset; the move itself is not checked.
+    void SeekText(std::int64_t offset);
+    // Position of the next byte the reader will deliver.
+    std::int32_t TextPos() const;
+
+private:
+    bool fill();
+    bool atEnd() { return pos_ == end_ && !fill(); }
+    void skipRestOfLine();
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::int64_t filePos_ = 0;  // position of the underlying file: just past the buffered bytes
+};

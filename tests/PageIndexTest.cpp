@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Fixture.h"
+#include "store/IoError.h"
+#include "store/PageIndex.h"
+
+namespace {
+
+std::string Int32Bytes(std::int32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+std::string EntryBytes(const std::string& name, std::int32_t offset, int lengthByte = -1) {
+    std::string entry(16, '\0');
+    entry[0] = static_cast<char>(lengthByte < 0 ? name.size() : lengthByte);
+    entry.replace(1, name.size(), name);
+    entry.replace(12, 4, Int32Bytes(offset));
+    return entry;
+}
+
+std::string ErrorOf(void (*operation)(std::vector<TIndexEntry>&, bool)) {
+    std::vector<TIndexEntry> index;
+    try {
+        operation(index, false);
+    } catch (const EInOutError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// Line ends of every kind, Ctrl-Z inside lines, a 10-character name, a duplicate name and a last
+// header without terminator.
+const std::string Document =
+    "#START Title\r\n"  // 0..13
+    "line1\n"           // 14..19
+    "#B\n"              // 20..22
+    "x\ry\n"            // 23..26
+    "#ABCDEFGHIJ\n"     // 27..38
+    "#START\n"          // 39..45
+    "q\x1ar\n"          // 46..49
+    "#C\x1aignored\n"   // 50..60
+    "#\n"               // 61..62
+    "#LAST";            // 63..67
+
+TEST(PageIndex, BuildWritesTheIndexByteForByte) {
+    TTempDir dir;
+    WriteFile("text.dta", Document);
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false);
+    std::string expected = Int32Bytes(68) + EntryBytes("START", 14) + EntryBytes("B", 23) +
+                           EntryBytes("ABCDEFGH", 39) + EntryBytes("START", 46) + EntryBytes("C", 61) +
+                           EntryBytes("", 63) + EntryBytes("LAST", 68);
+    EXPECT_EQ(ReadFile("text.idx"), expected);
+    ASSERT_EQ(index.size(), 7u);
+    EXPECT_EQ(index[2], (TIndexEntry{"ABCDEFGH", 39}));
+    EXPECT_FALSE(std::filesystem::exists("text.idx.tmp"));
+}
+
+TEST(PageIndex, CtrlZAtLineStartEndsIndexingAndLastHeaderWithTerminator) {
+    TTempDir dir;
+    WriteFile("text.dta", "#A\nbody\n#Z\n\x1a#HIDDEN\n");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false);
+    EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(20) + EntryBytes("A", 3) + EntryBytes("Z", 11));
+}
+
+TEST(PageIndex, EmptyDocumentGivesSizeOnly) {
+    TTempDir dir;
+    WriteFile("text.dta", "");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false);
+    EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(0));
+}
+
+TEST(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
+    TTempDir dir;
+    WriteFile("text.dta", "#A\nx\n#B\n");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false);
+
+    WriteFile("text.dta", "#A\ny\n#C\n");  // same size: the old entries stay in use
+    LoadIndex(index, false);
+    EXPECT_EQ(index.back(), (TIndexEntry{"B", 8}));
+
+    WriteFile("text.dta", "#A\nxy\n#C\n");  // one byte more: rebuilt
+    LoadIndex(index, false);
+    EXPECT_EQ(index.back(), (TIndexEntry{"C", 9}));
+    EXPECT_EQ(ReadFile("text.idx").substr(0, 4), Int32Bytes(9));
+}
+
+TEST(PageIndex, LoadIgnoresTrailingPartialEntry) {
+    TTempDir dir;
+    WriteFile("text.dta", "12345");
+    WriteFile("text.idx",
+              Int32Bytes(5) + EntryBytes("A", 1) + EntryBytes("B", 2) + EntryBytes("C", 3) + "xxxxx");
+    std::vector<TIndexEntry> index;
+    LoadIndex(index, false);
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 1}, {"B", 2}, {"C", 3}}));
+}
+
+TEST(PageIndex, LoadTakesAtMostEightNameBytesOfADamagedEntry) {
+    TTempDir dir;
+    WriteFile("text.dta", "12345");
+    WriteFile("text.idx", Int32Bytes(5) + EntryBytes("ABCDEFGH", 1, 9) + EntryBytes("IJKLMNOP", 2, 255));
+    std::vector<TIndexEntry> index;
+    LoadIndex(index, false);
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"ABCDEFGH", 1}, {"IJKLMNOP", 2}}));
+}
+
+TEST(PageIndex, FailuresNameTheirCause) {
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf(BuildIndex), "File not found");
+    EXPECT_FALSE(std::filesystem::exists("text.idx"));
+
+    WriteFile("text.dta", "#A\n");
+    WriteFile("text.idx", "abc");
+    EXPECT_EQ(ErrorOf(LoadIndex), "Read beyond end of file");
+}
+
+TEST(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
+    TTempDir dir;
+    WriteFile("text.dta", "#A\n");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false);
+    std::string old = ReadFile("text.idx");
+
+    WriteFile("text.dta", "#A\n#B\n");
+    std::filesystem::create_symlink("/dev/full", "text.idx.tmp");
+    EXPECT_EQ(ErrorOf(BuildIndex), "Disk full");
+    EXPECT_EQ(ReadFile("text.idx"), old);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("text.idx.tmp")));
+}
+
+TEST(PageLookup, FindsTheFirstEntryOfANameExactly) {
+    std::vector<TIndexEntry> index{{"A", 1}, {"START", 2}, {"B", 3}, {"START", 4}};
+    TPageLookup lookup;
+    lookup.Rebuild(index);
+    EXPECT_EQ(lookup.Find("START"), 1);
+    EXPECT_EQ(lookup.Find("start"), -1);
+    EXPECT_EQ(lookup.Find("B"), 2);
+    EXPECT_EQ(lookup.Find(""), -1);
+}
+
+}  // namespace

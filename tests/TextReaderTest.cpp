@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Fixture.h"
+#include "store/IoError.h"
+#include "store/TextReader.h"
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<int> positions;  // TextPos after each line
+};
+
+class TextReaderLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(TextReaderLines, SplitsLinesAndReportsPositions) {
+    TTempDir dir;
+    const LineCase& c = GetParam();
+    WriteFile("text.dta", c.bytes);
+    TTextReader reader("text.dta");
+    std::vector<std::string> lines;
+    std::vector<int> positions;
+    std::string line;
+    while (!reader.Eof()) {
+        reader.ReadLine(line);
+        lines.push_back(line);
+        positions.push_back(reader.TextPos());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(positions, c.positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextReaderLines,
+                         testing::Values(LineCase{"Empty", "", {}, {}},
+                                         LineCase{"LfAndUnterminatedLast", "a\nb", {"a", "b"}, {2, 3}},
+                                         LineCase{"CrLf", "a\r\nb\r\n", {"a", "b"}, {3, 6}},
+                                         LineCase{"LoneCrDropped", "a\rb\n", {"ab"}, {4}},
+                                         LineCase{"CrAtEndDropped", "a\r", {"a"}, {2}},
+                                         LineCase{"EmptyLinesKept", "a\n\n\r\n", {"a", "", ""}, {2, 3, 5}},
+                                         LineCase{"CtrlZAtStartEndsData", "\x1a#X\n", {}, {}},
+                                         LineCase{"CtrlZAtLineStartEndsData",
+                                                  "a\n\x1a"
+                                                  "b\n",
+                                                  {"a"},
+                                                  {2}},
+                                         LineCase{"CtrlZInsideCutsLine",
+                                                  "ab\x1a"
+                                                  "cd\nef",
+                                                  {"ab", "ef"},
+                                                  {6, 8}},
+                                         LineCase{"SecondCtrlZInSkippedRestEndsData",
+                                                  "ab\x1a"
+                                                  "cd\x1a"
+                                                  "ef\ngh",
+                                                  {"ab"},
+                                                  {5}},
+                                         LineCase{"CrBeforeCtrlZ",
+                                                  "a\r\x1a"
+                                                  "b\nc",
+                                                  {"a", "c"},
+                                                  {5, 6}}),
+                         [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(TextReader, LongLineReadWholeAcrossBuffers) {
+    TTempDir dir;
+    std::string big(300000, 'x');
+    WriteFile("text.dta", big + "\r\nnext");
+    TTextReader reader("text.dta");
+    std::string line;
+    reader.ReadLine(line);
+    EXPECT_EQ(line, big);
+    reader.ReadLine(line);
+    EXPECT_EQ(line, "next");
+    EXPECT_TRUE(reader.Eof());
+}
+
+TEST(TextReader, SeekTextStartsReadingAtOffset) {
+    TTempDir dir;
+    WriteFile("text.dta", "#A\nbody\n#B\n");
+    TTextReader reader("text.dta");
+    std::string line;
+    reader.ReadLine(line);
+    reader.ReadLine(line);
+    reader.SeekText(3);
+    EXPECT_EQ(reader.TextPos(), 3);
+    reader.ReadLine(line);
+    EXPECT_EQ(line, "body");
+    EXPECT_EQ(reader.TextPos(), 8);
+}
+
+TEST(TextReader, FirstCharIsCtrlZAtEndOfFile) {
+    TTempDir dir;
+    WriteFile("text.dta", "");
+    EXPECT_EQ(TTextReader("text.dta").ReadChar(), CtrlZ);
+    WriteFile("text.dta", "#A");
+    EXPECT_EQ(TTextReader("text.dta").ReadChar(), '#');
+}
+
+TEST(TextReader, OpenFailuresNameTheirCause) {
+    TTempDir dir;
+    std::filesystem::create_directory("folder");
+    auto messageOf = [](const char* name) {
+        try {
+            TTextReader reader(name);
+        } catch (const EInOutError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(messageOf("missing"), "File not found");
+    EXPECT_EQ(messageOf("folder"), "File access denied");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// A drawing surface over an in-memory pixel buffer, with the calls the reader draws through.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "vcl/Graphics.h"
+#include "vcl/TerminalFont.h"
+
+class TCanvas {
+public:
+    TCanvas(int width, int height);
+
+    TFont Font;
+    TBrush Brush;
+
+    // Fills the rectangle (right and bottom edge excluded) with the brush colour.
+    void FillRect(const TRect& rect);
+    // Draws opaque cells: font colour on brush colour; leaves the pen after the text.
+    void TextOut(int x, int y, std::string_view text);
+    int TextWidth(std::string_view text) const;
+    int TextHeight(std::string_view text) const;
+    void MoveTo(int x, int y) { pen_ = {x, y}; }
+    TPoint PenPos() const { return pen_; }
+    // Plain source copy; rectangles of the same size copy pixel for pixel, overlapping is allowed.
+    void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    TColor Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    const TColor* Pixels() const { return pixels_.data(); }
+    // Changes the buffer size; kept pixels stay at their place, new ones are black.
+    void SetSize(int width, int height);
+
+private:
+    TTerminalFace face() const;
+    void fillClipped(int left, int top, int right, int bottom, TColor color);
+
+    int width_;
+    int height_;
+    std::vector<TColor> pixels_;
+    TPoint pen_;
+};

@@ -1,0 +1,252 @@
+// The SDL2 backend of the windowing layer: the main form's window, whose client area shows the form's
+// canvas, and the event loop that turns SDL events into the form's entry points.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "vcl/Application.h"
+#include "vcl/Forms.h"
+#include "vcl/SdlKeyTable.h"
+
+TApplication Application;
+
+namespace {
+
+[[noreturn]] void Fail(const char* call) {
+    std::fprintf(stderr, "error: %s: %s\n", call, SDL_GetError());
+    std::exit(1);
+}
+
+// The window's client rectangle on the screen for the form's outer rectangle under our own frame model,
+// which does not depend on what frame a window manager draws (if any).
+SDL_Rect ClientRect(int left, int top, int width, int height) {
+    return {left + TFrame::ClientLeft, top + TFrame::ClientTop, std::max(1, width - TFrame::ExtraWidth),
+            std::max(1, height - TFrame::ExtraHeight)};
+}
+
+std::optional<TMouseButton> MouseButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return TMouseButton::mbLeft;
+        case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
+        case SDL_BUTTON_MIDDLE: return TMouseButton::mbMiddle;
+        default: return std::nullopt;
+    }
+}
+
+TShiftState CurrentShiftState() { return ShiftStateFor(SDL_GetModState()); }
+
+// Signed, 120 per notch, positive when the wheel turns away from the user.
+int WheelDelta(const SDL_MouseWheelEvent& wheel) {
+    int delta = static_cast<int>(std::lround(wheel.preciseY * 120));
+    return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -delta : delta;
+}
+
+}  // namespace
+
+class TSdlHost : public TWindowHost {
+public:
+    TSdlHost();
+    ~TSdlHost() override;
+
+    void Attach(TForm& form);
+    void Show();
+    void Hide();
+    bool Closing() const { return closing_; }
+    // Runs the form's entry point for an event; false when the event means nothing to the form.
+    bool Dispatch(const SDL_Event& event);
+    // Copies the form's canvas to the window.
+    void Present();
+
+    void BoundsChanged(int left, int top, int width, int height) override;
+    void CloseWindow() override { closing_ = true; }
+    void ShowError(const std::string& message) override;
+    TWorkArea WorkArea() const override;
+    bool LeftButtonDown() const override;
+
+private:
+    void createWindow(const SDL_Rect& client);
+    void place(const SDL_Rect& client);
+    bool mouseDown(const SDL_MouseButtonEvent& event);
+    bool mouseUp(const SDL_MouseButtonEvent& event);
+    bool windowEvent(const SDL_WindowEvent& event);
+    void keepFormSize();
+    SDL_Window* shownWindow() const;
+
+    TForm* form_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    bool closing_ = false;
+};
+
+TSdlHost::TSdlHost() {
+    // The first click on a window without focus is a click like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A reader is no game: leave the compositor and the screen saver alone.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
+    SDL_EnableScreenSaver();
+    // Keys reach the form as key-down events only; no text input or input method is involved.
+    SDL_StopTextInput();
+}
+
+TSdlHost::~TSdlHost() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void TSdlHost::Attach(TForm& form) {
+    form_ = &form;
+    if (!window_) createWindow(ClientRect(form.Left(), form.Top(), form.Width(), form.Height()));
+}
+
+void TSdlHost::createWindow(const SDL_Rect& client) {
+    window_ = SDL_CreateWindow(Application.Title.c_str(), client.x, client.y, client.w, client.h,
+                               SDL_WINDOW_HIDDEN);
+    if (!window_) Fail("SDL_CreateWindow");
+}
+
+void TSdlHost::Show() {
+    SDL_SetWindowTitle(window_, Application.Title.c_str());
+    SDL_ShowWindow(window_);
+    Present();
+}
+
+void TSdlHost::Hide() { SDL_HideWindow(window_); }
+
+void TSdlHost::BoundsChanged(int left, int top, int width, int height) {
+    SDL_Rect client = ClientRect(left, top, width, height);
+    if (window_) place(client);
+    else createWindow(client);
+}
+
+void TSdlHost::place(const SDL_Rect& client) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (x != client.x || y != client.y) SDL_SetWindowPosition(window_, client.x, client.y);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != client.w || h != client.h) SDL_SetWindowSize(window_, client.w, client.h);
+}
+
+// The window is not resizable, but without a window manager nothing enforces that: whatever size
+// someone else gives it, it goes back to the form's.
+void TSdlHost::keepFormSize() {
+    place(ClientRect(form_->Left(), form_->Top(), form_->Width(), form_->Height()));
+}
+
+bool TSdlHost::Dispatch(const SDL_Event& event) {
+    if (!form_) return false;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            form_->KeyDown(VirtualKeyFor(event.key.keysym), ShiftStateFor(event.key.keysym.mod));
+            return true;
+        case SDL_MOUSEBUTTONDOWN: return mouseDown(event.button);
+        case SDL_MOUSEBUTTONUP: return mouseUp(event.button);
+        case SDL_MOUSEMOTION: form_->MouseMove(CurrentShiftState(), event.motion.x, event.motion.y); return true;
+        case SDL_MOUSEWHEEL: form_->MouseWheel(WheelDelta(event.wheel)); return true;
+        case SDL_WINDOWEVENT: return windowEvent(event.window);
+        case SDL_QUIT: form_->Close(); return true;
+        default: return false;
+    }
+}
+
+bool TSdlHost::mouseDown(const SDL_MouseButtonEvent& event) {
+    std::optional<TMouseButton> button = MouseButtonOf(event.button);
+    if (!button) return false;
+    if (*button == TMouseButton::mbLeft) {
+        // Moves keep coming while the pointer outruns the window during a drag.
+        SDL_CaptureMouse(SDL_TRUE);
+        // Clicks pair up as on the original platform: the second of each pair is the double-click.
+        if (event.clicks % 2 == 0) form_->DblClick();
+    }
+    form_->MouseDown(*button, CurrentShiftState(), event.x, event.y);
+    return true;
+}
+
+bool TSdlHost::mouseUp(const SDL_MouseButtonEvent& event) {
+    std::optional<TMouseButton> button = MouseButtonOf(event.button);
+    if (!button) return false;
+    if (*button == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_FALSE);
+    form_->MouseUp(*button, CurrentShiftState(), event.x, event.y);
+    return true;
+}
+
+bool TSdlHost::windowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED: form_->Expose(); return true;
+        case SDL_WINDOWEVENT_CLOSE: form_->Close(); return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: keepFormSize(); return true;
+        default: return false;
+    }
+}
+
+void TSdlHost::Present() {
+    if (!window_ || !form_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const TCanvas& canvas = *form_->Canvas;
+    int width = std::min(canvas.Width(), surface->w);
+    int height = std::min(canvas.Height(), surface->h);
+    if (width < surface->w || height < surface->h) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (width > 0 && height > 0 && SDL_LockSurface(surface) == 0) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, canvas.Pixels(), canvas.Width() * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+SDL_Window* TSdlHost::shownWindow() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) ? window_ : nullptr;
+}
+
+void TSdlHost::ShowError(const std::string& message) {
+    bool toStderr = std::getenv("FOLIANTA_ERRORS_TO_STDERR") != nullptr;
+    if (toStderr || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Application.Title.c_str(), message.c_str(),
+                                             shownWindow()) != 0) {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+    }
+}
+
+TWorkArea TSdlHost::WorkArea() const {
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
+    return {area.x, area.y, area.w, area.h};
+}
+
+bool TSdlHost::LeftButtonDown() const {
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
+}
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+    if (!host_) host_ = std::make_unique<TSdlHost>();
+}
+
+TWindowHost& TApplication::Host() {
+    Initialize();
+    return *host_;
+}
+
+void TApplication::Attach(TForm& form) { host_->Attach(form); }
+
+int TApplication::Run() {
+    if (!mainForm_ || host_->Closing()) return 0;
+    host_->Show();
+    SDL_Event event;
+    while (!host_->Closing()) {
+        if (!SDL_WaitEvent(&event)) Fail("SDL_WaitEvent");
+        bool handled = host_->Dispatch(event);
+        // Whatever else is already queued goes through before the picture is copied once.
+        while (!host_->Closing() && SDL_PollEvent(&event)) handled = host_->Dispatch(event) || handled;
+        if (handled && !host_->Closing()) host_->Present();
+    }
+    host_->Hide();
+    return 0;
+}
