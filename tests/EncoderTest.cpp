@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/Encoder.h"
+#include "store/FragmentTable.h"
+#include "store/Kodol.h"
+
+namespace {
+
+TEST(EncodeLine, StoresEveryFragmentAsItsOneCodeByte) {
+    for (const TFragment& fragment : FragmentTable) {
+        EXPECT_EQ(EncodeLine(fragment.Expansion), std::string(1, static_cast<char>(fragment.Code)))
+            << fragment.Expansion;
+    }
+}
+
+struct TRoundTrip {
+    const char* Name;
+    std::string Plain;
+    std::string Decoded;
+};
+
+// Each plain document must come back line for line, with LF terminators, and its encoding must never
+// begin with "#", which would make the reader take it as plain.
+TEST(EncodeDocument, DecodesBackToItsLines) {
+    const TRoundTrip cases[] = {
+        {"empty", "", ""},
+        {"pages", "#START Kezd\x8Blap\nEz az els\x8B sor.\n\n#M\xA0SIK\n\xB3 \xB0\xB0\xB0 \xB3\n",
+         "#START Kezd\x8Blap\nEz az els\x8B sor.\n\n#M\xA0SIK\n\xB3 \xB0\xB0\xB0 \xB3\n"},
+        {"no terminator at the end", "#A\nlast", "#A\nlast\n"},
+        {"CR LF terminators", "#A\r\nbody\r\n\r\n", "#A\nbody\n\n"},
+        {"Ctrl-Z end marks", "#A\nbody\n\x1A\x1A", "#A\nbody\n"},
+        {"empty first line", "\n#A\n", "\n#A\n"},
+        {"first line #", "#\nx\n", "#\nx\n"},
+        {"first line of two bytes", "#X\n", "#X\n"},
+        {"first line of three bytes", "#XY\n", "#XY\n"},
+        {"first line shortened to two bytes", "#el\n", "#el\n"},
+        {"# at position h of a body line", "a#bc\n#A\n", "a#bc\n#A\n"},
+    };
+    for (const TRoundTrip& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string stored = EncodeDocument(c.Plain);
+        EXPECT_FALSE(stored.starts_with('#'));
+        EXPECT_EQ(DecodeDocument(stored), c.Decoded);
+    }
+}
+
+struct TRejection {
+    const char* Name;
+    std::string Plain;
+    std::size_t Line;
+    std::size_t Column;
+    std::string Message;
+};
+
+TEST(EncodeDocument, RejectsWhatTheEncodedFileCouldNotGiveBack) {
+    const TRejection cases[] = {
+        {"tab, a code byte", "#A\nab\tc\n", 2, 3, "byte 9 is a code byte: the reader would expand it"},
+        {"u double acute, a code byte", "#A\nf\xFB\n", 2, 2,
+         "byte 251 is a code byte: the reader would expand it"},
+        {"NUL, a code byte", std::string("\0#A\n", 4), 1, 1,
+         "byte 0 is a code byte: the reader would expand it"},
+        {"lone CR", "#A\nab\rc\n", 2, 3, "CR without LF: the reader would drop it"},
+        {"CR at the end of the file", "#A\nab\r", 2, 3, "CR without LF: the reader would drop it"},
+        {"CR before CR LF", "#A\r\r\n", 1, 3, "CR without LF: the reader would drop it"},
+        {"Ctrl-Z inside a line", "#A\nab\x1A\n", 2, 3,
+         "Ctrl-Z inside a line: the reader would cut the line there"},
+        {"Ctrl-Z before more data", "#A\n\x1A\nmore\n", 2, 1,
+         "Ctrl-Z at the start of a line: the reader would stop there"},
+    };
+    for (const TRejection& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            EncodeDocument(c.Plain);
+            ADD_FAILURE() << "accepted";
+        } catch (const TDocumentError& error) {
+            EXPECT_EQ(error.Line, c.Line);
+            EXPECT_EQ(error.Column, c.Column);
+            EXPECT_EQ(error.what(), c.Message);
+        }
+    }
+}
+
+// Stored lines of at most two bytes decode to themselves, so these cases show the line rules alone.
+TEST(DecodeDocument, SplitsLinesAsTheReaderDoes) {
+    const TRoundTrip cases[] = {
+        {"empty file", "", ""},
+        {"LF and CR LF", "ab\r\ncd\nef", "ab\ncd\nef\n"},
+        {"empty lines", "\n\r\n\n", "\n\n\n"},
+        {"lone CR dropped", "a\rb\n\rc\r", "ab\nc\n"},
+        {"CR in front of the first line", "\r#\n", "#\n"},
+        {"Ctrl-Z cuts a line", "ab\x1Axyz\r\ncd\n", "ab\ncd\n"},
+        {"second Ctrl-Z in the cut rest ends the data", "ab\x1Ax\x1Ay\ncd\n", "ab\n"},
+        {"Ctrl-Z at the start of a line ends the data", "ab\n\x1A\ncd\n", "ab\n"},
+        {"Ctrl-Z first", "\x1A\x61\n", ""},
+    };
+    for (const TRoundTrip& c : cases) EXPECT_EQ(DecodeDocument(c.Plain), c.Decoded) << c.Name;
+}
+
+TEST(DecodeDocument, RefusesAPlainFile) {
+    try {
+        DecodeDocument("#START\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const TDocumentError& error) {
+        EXPECT_EQ(error.Line, 1u);
+        EXPECT_EQ(error.Column, 1u);
+        EXPECT_STREQ(error.what(), "the file begins with \"#\": the reader takes it as plain, not encoded");
+    }
+}
+
+}  // namespace
