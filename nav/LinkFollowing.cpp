@@ -1,8 +1,57 @@
+#include <cassert>
+
 #include "shell/Unit1.h"
 
-void TForm1::FormDblClick(TObject*) {
-    CurrentPage.Link = SelectedLink;
-    CurrentPage.Top = TopLine;
+bool TForm1::HasSelectedLink() const {
+    return SelectedLink >= 0 && SelectedLink < static_cast<int>(Links.size());
 }
 
-void TForm1::PopupMenu1Change(TObject*) {}
+void TForm1::DrawLinkOf(int index, bool selected) {
+    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    const Cimkek& link = Links[index];
+    DrawLink(link.Col - 1, link.Line - TopLine, link.Text, selected);
+}
+
+// Enter on a page without links does nothing: there is no link to follow and nothing is pushed.
+void TForm1::FollowSelectedLink() {
+    if (!HasSelectedLink()) return;
+    OpenPage(Links[SelectedLink].Target);
+}
+
+void TForm1::OpenHelp() {
+    if (CurrentPage.Name == "HELP") return;
+    OpenPage("HELP");
+}
+
+namespace {
+
+constexpr int LastLineColumn = 255;  // a line holds at most 255 characters
+
+bool LabelHolds(const Cimkek& link, int column) {
+    int first = link.Col - 1;
+    int last = first + static_cast<int>(link.Text.size()) - 1;
+    return column >= 0 && column <= LastLineColumn && column >= first && column <= last;
+}
+
+}  // namespace
+
+void TForm1::FormDblClick(TObject*) {
+    RecordPage();
+    if (Links.empty()) return;
+    assert(CharWidth > 0 && LineHeight > 0);  // a page with links was loaded after the cell was measured
+    int row = MousePos.Y / LineHeight + TopLine;
+    int column = MousePos.X / CharWidth;
+    for (int i = 0; i < static_cast<int>(Links.size()); ++i) {
+        if (Links[i].Line != row || !LabelHolds(Links[i], column)) continue;
+        if (i != SelectedLink) {
+            int old = SelectedLink;
+            SelectedLink = i;
+            DrawLinkOf(old, false);
+            DrawLinkOf(i, true);
+        }
+        PushHistory();
+        LoadPage(std::string(Links[i].Target));
+        Paint();
+        return;
+    }
+}

@@ -7,7 +7,3 @@ TForm1::TForm1(TWindowHost& host)
     Canvas->Brush.Color = clBlack;
     Canvas->FillRect({0, 0, Canvas->Width(), Canvas->Height()});
 }
-
-void TForm1::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-
-void TForm1::FormMouseMove(TObject*, TShiftState, int, int) {}

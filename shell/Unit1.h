@@ -32,10 +32,40 @@ public:
     void DrawStatusLine();
     void DrawRow(int row);
     void DrawLink(int column, int row, const std::string& label, bool selected);
+    void ApplyColorCode(unsigned char code);
 
     // Pages.
     void LoadPage(std::string_view name);
     int RefillScreen();
+
+    // Link following and history.
+    void PushHistory();
+    void OpenPage(std::string_view name);
+    void GoBack();
+    void FollowSelectedLink();
+    void OpenHelp();
+
+    // Link cursor.
+    int NextLineLink() const;
+    int PrevLineLink() const;
+    void SelectPreviousLink();
+    void SelectNextLink();
+    void LinkLineDown();
+    void LinkLineUp();
+
+    // Scrolling.
+    void ScrollLineDown();
+    void ScrollLineUp();
+    int PageDownLink(int LastLine) const;
+    int PageUpLink(int FirstLine) const;
+    void PageUp();
+    void PageDown();
+
+    // View size.
+    void FontLarger();
+    void FontSmaller();
+    void MoreRows();
+    void FewerRows();
 
 private:
     void DoCreate() override { FormCreate(this); }
@@ -52,6 +82,10 @@ private:
 
     void ClearTextArea();
     void SetWindowSize();
+    void ResizeWindow(bool refillScreen);
+    void RecordPage();
+    bool HasSelectedLink() const;
+    void DrawLinkOf(int index, bool selected);
 };
 
 extern TForm1* Form1;

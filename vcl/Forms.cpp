@@ -12,12 +12,22 @@ TForm::TForm(TWindowHost& host, int left, int top, int clientWidth, int clientHe
       width_(clientWidth + TFrame::ExtraWidth),
       height_(clientHeight + TFrame::ExtraHeight) {}
 
+namespace {
+
+// No display shows more than this many pixels along a side; the canvas keeps no more, so that a window
+// grown without limit (the font can be enlarged without end) never asks for gigabytes of pixels.
+constexpr int MaxCanvasSide = 8192;
+
+int CanvasSide(int clientSide) { return std::clamp(clientSide, 0, MaxCanvasSide); }
+
+}  // namespace
+
 void TForm::SetBounds(int left, int top, int width, int height) {
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    canvas_.SetSize(std::max(0, ClientWidth()), std::max(0, ClientHeight()));
+    canvas_.SetSize(CanvasSide(ClientWidth()), CanvasSide(ClientHeight()));
     host_.BoundsChanged(left_, top_, width_, height_);
 }
 

@@ -1,0 +1,72 @@
+#include "screen/Geometry.h"
+#include "shell/Unit1.h"
+
+void TForm1::ScrollLineDown() {
+    int n = static_cast<int>(PageLines.size());
+    if (n <= TopLine + RowCount) return;
+    ScreenLines.assign(PageLines.begin() + TopLine + 1, PageLines.begin() + TopLine + RowCount + 1);
+    // The rectangles are one pixel row short of the rows they move, so the last pixel row of the
+    // second-last screen row keeps what it showed.
+    int TW = Canvas->TextWidth(RulerText);
+    Canvas->CopyRect({10, 12, TW + 14, (RowCount - 1) * LineHeight + 11}, *Canvas,
+                     {10, LineHeight + 12, TW + 14, RowCount * LineHeight + 11});
+    ++TopLine;
+    DrawRow(RowCount - 1);
+}
+
+void TForm1::ScrollLineUp() {
+    if (TopLine <= 0) return;
+    std::size_t first = TopLine - 1;
+    std::size_t last = std::min(PageLines.size(), first + RowCount);
+    ScreenLines.assign(PageLines.begin() + std::min(first, last), PageLines.begin() + last);
+    int TW = Canvas->TextWidth(RulerText);
+    Canvas->CopyRect({10, LineHeight + 12, TW + 14, RowCount * LineHeight + 11}, *Canvas,
+                     {10, 12, TW + 14, (RowCount - 1) * LineHeight + 11});
+    --TopLine;
+    if (!ScreenLines.empty()) DrawRow(0);
+}
+
+// The first link of the last link line at or above LastLine, counting from the selected link on.
+int TForm1::PageDownLink(int LastLine) const {
+    int count = static_cast<int>(Links.size());
+    if (SelectedLink > count - 1 || SelectedLink < 0) return -1;
+    int result = -1;
+    for (int i = SelectedLink; i < count && Links[i].Line <= LastLine; ++i)
+        if (i == SelectedLink || Links[i].Line != Links[i - 1].Line) result = i;
+    return result;
+}
+
+// The first link of the last link line at or above FirstLine among the links up to the selected one;
+// link 0 when even that lies lower.
+int TForm1::PageUpLink(int FirstLine) const {
+    int count = static_cast<int>(Links.size());
+    if (count == 0) return -1;
+    int result = -1;
+    for (int i = 0; i <= SelectedLink && i < count; ++i) {
+        if (Links[i].Line > FirstLine && result >= 0) break;
+        if (i == 0 || Links[i].Line != Links[i - 1].Line) result = i;
+    }
+    return result;
+}
+
+void TForm1::PageUp() {
+    int old = TopLine;
+    TopLine = TopLine >= RowCount ? TopLine - RowCount : 0;
+    if (TopLine == old) return;
+    RefillScreen();
+    int r = PageUpLink(TopLine);
+    if (r >= 0) SelectedLink = r;
+    Paint();
+}
+
+void TForm1::PageDown() {
+    int n = static_cast<int>(PageLines.size());
+    int old = TopLine;
+    if (n > TopLine + 2 * RowCount) TopLine += RowCount;
+    else if (n != TopLine && n > RowCount) TopLine = n - RowCount;
+    if (TopLine == old) return;
+    int last = RefillScreen();
+    int r = PageDownLink(last);
+    if (r >= 0) SelectedLink = r;
+    Paint();
+}
