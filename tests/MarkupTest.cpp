@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/Links.h"
+#include "model/Markup.h"
+
+namespace {
+
+struct Link {
+    int Col;
+    std::string Target;
+    std::string Text;
+    friend bool operator==(const Link&, const Link&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Link& l) {
+        return out << "{Col " << l.Col << ", Target \"" << l.Target << "\", Text \"" << l.Text << "\"}";
+    }
+};
+
+struct MarkupCase {
+    std::string line;
+    std::string visible;
+    std::vector<Link> links;
+};
+
+// Every case is one body line; the backslashes are the markup's own.
+const MarkupCase Cases[] = {
+    {"", "", {}},
+    {R"(ab{label\TARGET}cd)", "ablabelcd", {{3, "TARGET", "label"}}},
+    // Codes: one "^" code per step, a "{" code after it in the same step; a lone mark at the end shows.
+    {"^A^Bx", "^Bx", {}},
+    {"^A{Bx", "x", {}},
+    {"{Bx", "x", {}},
+    {"ab^", "ab^", {}},
+    {"ab{", "ab{", {}},
+    {"^A^", "^", {}},
+    // Hidden spans and stray closers; the character right after a span always shows.
+    {R"(a\hidden}b)", "ab", {}},
+    {R"(a\hidden)", "a", {}},
+    {"a}b", "a}b", {}},
+    {R"(\x}\y})", R"(\y})", {}},
+    // Links next to each other and next to codes.
+    {R"({one\A}{two\B})", "one{two", {{1, "A", "one"}}},
+    {R"({one\A} {two\B})", "one two", {{1, "A", "one"}, {5, "B", "two"}}},
+    {R"({one\A}^Bx)", "one^Bx", {{1, "A", "one"}}},
+    {R"(^A{lab\T})", "lab", {{1, "T", "lab"}}},
+    // A "{" opens a link whenever a "\" follows, even one that belongs to a later link.
+    {R"({a} b {c\D})", "a} b c", {{1, "", R"(a} b {c)"}, {6, "D", "c"}}},
+    {R"({B\x}y)", "By", {{1, "x", "B"}}},
+    // Braces and codes inside a label.
+    {R"({ab{cd\T})", "abcd", {{1, "T", "ab{cd"}, {3, "T", "cd"}}},
+    {R"({{a\T})", "{a", {{1, "T", "{a"}}},
+    {R"({^Bab\T})", "^Bab", {{1, "T", "^Bab"}}},
+    {R"({a^Bb\T})", "ab", {{1, "T", "a^Bb"}}},
+    // Labels and targets at their limits.
+    {R"(x{\T}y)", "xy", {{2, "T", ""}}},
+    {R"({a\ABCDEFGHIJ})", "a", {{1, "ABCDEFGH", "a"}}},
+    {R"({a\B\C}z)", "az", {{1, R"(B\C)", "a"}}},
+    {R"({a\}b)", "ab", {{1, "", "a"}}},
+    {R"({a\TARGET)", "a", {{1, "", "a"}}},
+    {R"(x{a\T)", "xa", {{2, "", "a"}}},
+    {std::string(85, 'x') + R"({far\T})", std::string(85, 'x') + "far", {{86, "T", "far"}}},
+};
+
+class TVisibleText final : public TMarkupActions {
+public:
+    bool VisibleChar(unsigned char ch, int column) override {
+        EXPECT_EQ(column, static_cast<int>(text.size()));
+        text += static_cast<char>(ch);
+        return true;
+    }
+    std::string text;
+};
+
+std::string VisibleText(std::string_view line) {
+    TVisibleText visible;
+    ScanMarkup(line, visible);
+    return visible.text;
+}
+
+std::vector<Link> LinksOf(const std::vector<Cimkek>& links) {
+    std::vector<Link> result;
+    for (const Cimkek& l : links) result.push_back({l.Col, l.Target.str(), l.Text});
+    return result;
+}
+
+TEST(Markup, LinesShowTheirVisibleTextAndRecordTheirLinks) {
+    for (const MarkupCase& c : Cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(VisibleText(c.line), c.visible);
+        std::vector<Cimkek> links{{7, 7, "OLD", "old"}};
+        ExtractLinks({TLine(c.line)}, links);
+        EXPECT_EQ(LinksOf(links), c.links);
+    }
+}
+
+TEST(Markup, LinksKeepTheirLinesInReadingOrder) {
+    std::vector<TLine> page = {R"({a\A} {b\B})", "no links", "", R"(x{c\C})"};
+    std::vector<Cimkek> links;
+    ExtractLinks(page, links);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ((std::vector<int>{links[0].Line, links[1].Line, links[2].Line}), (std::vector<int>{0, 0, 3}));
+    EXPECT_EQ(LinksOf(links), (std::vector<Link>{{1, "A", "a"}, {3, "B", "b"}, {2, "C", "c"}}));
+
+    ExtractLinks({"plain", "^Atext"}, links);
+    EXPECT_TRUE(links.empty());
+}
+
+// A reader that stops the scan meets no mark after its last character.
+TEST(Markup, StoppedScanReportsNothingFurther) {
+    class TFirstThree final : public TMarkupActions {
+    public:
+        void ColorCode(unsigned char) override { ++marks; }
+        void LinkOpens(const TLinkMark&) override { ++marks; }
+        void HiddenSpanEnds(bool) override { ++marks; }
+        bool VisibleChar(unsigned char, int column) override { return column < 2; }
+        int marks = 0;
+    } reader;
+    ScanMarkup(R"(abc^A{d\T}\x})", reader);
+    EXPECT_EQ(reader.marks, 0);
+}
+
+}  // namespace
