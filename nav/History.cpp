@@ -5,7 +5,9 @@ void TForm1::RecordPage() {
     CurrentPage.Top = TopLine;
 }
 
-void TForm1::PushHistory() { History.push_back(CurrentPage); }
+void TForm1::PushHistory() {
+    History.push_back(CurrentPage);
+}
 
 void TForm1::OpenPage(std::string_view name) {
     std::string target(name);  // name may point into Links, which the load rebuilds
@@ -30,4 +32,6 @@ void TForm1::GoBack() {
     Paint();
 }
 
-void TForm1::PopupMenu1Change(TObject*) { GoBack(); }
+void TForm1::PopupMenu1Change(TObject*) {
+    GoBack();
+}

@@ -85,6 +85,10 @@ void TForm1::LinkLineUp() {
     ScrollLineUp();
 }
 
-void TForm1::FormMouseWheelDown(TObject*) { LinkLineDown(); }
+void TForm1::FormMouseWheelDown(TObject*) {
+    LinkLineDown();
+}
 
-void TForm1::FormMouseWheelUp(TObject*) { LinkLineUp(); }
+void TForm1::FormMouseWheelUp(TObject*) {
+    LinkLineUp();
+}

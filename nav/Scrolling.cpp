@@ -62,8 +62,10 @@ void TForm1::PageUp() {
 void TForm1::PageDown() {
     int n = static_cast<int>(PageLines.size());
     int old = TopLine;
-    if (n > TopLine + 2 * RowCount) TopLine += RowCount;
-    else if (n != TopLine && n > RowCount) TopLine = n - RowCount;
+    if (n > TopLine + 2 * RowCount)
+        TopLine += RowCount;
+    else if (n != TopLine && n > RowCount)
+        TopLine = n - RowCount;
     if (TopLine == old) return;
     int last = RefillScreen();
     int r = PageDownLink(last);

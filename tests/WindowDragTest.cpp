@@ -38,8 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     DragCase{"TopEdge", Desktop, {100, 100}, {100, 0}, {3, 0}},
                     DragCase{"RightEdge", Desktop, {100, 100}, {1000, 100}, {1280 - 534, 11}},
                     DragCase{"BottomEdge", Desktop, {100, 100}, {100, 900}, {3, 1024 - 433}},
-                    DragCase{"TaskbarAtTheTopIsNeverCovered", {0, 30, 1280, 994}, {100, 100}, {100, 50}, {3, 30}},
-                    DragCase{"WindowLargerThanWorkAreaSticksToRightAndBottom", {0, 0, 400, 300}, {100, 100}, {90, 90},
+                    DragCase{
+                        "TaskbarAtTheTopIsNeverCovered", {0, 30, 1280, 994}, {100, 100}, {100, 50}, {3, 30}},
+                    DragCase{"WindowLargerThanWorkAreaSticksToRightAndBottom",
+                             {0, 0, 400, 300},
+                             {100, 100},
+                             {90, 90},
                              {400 - 534, 300 - 433}}),
     [](const testing::TestParamInfo<DragCase>& info) { return info.param.name; });
 

@@ -18,7 +18,9 @@ namespace {
 // grown without limit (the font can be enlarged without end) never asks for gigabytes of pixels.
 constexpr int MaxCanvasSide = 8192;
 
-int CanvasSide(int clientSide) { return std::clamp(clientSide, 0, MaxCanvasSide); }
+int CanvasSide(int clientSide) {
+    return std::clamp(clientSide, 0, MaxCanvasSide);
+}
 
 }  // namespace
 
