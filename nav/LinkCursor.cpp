@@ -30,17 +30,13 @@ int TForm1::PrevLineLink() const {
 void TForm1::SelectPreviousLink() {
     if (SelectedLink <= 0 || SelectedLink > static_cast<int>(Links.size())) return;
     if (Links[SelectedLink - 1].Line < TopLine) return;
-    --SelectedLink;
-    DrawLinkOf(SelectedLink + 1, false);
-    DrawLinkOf(SelectedLink, true);
+    MoveSelectionTo(SelectedLink - 1);
 }
 
 void TForm1::SelectNextLink() {
     if (SelectedLink < -1 || SelectedLink + 1 >= static_cast<int>(Links.size())) return;
     if (Links[SelectedLink + 1].Line >= TopLine + RowCount) return;
-    ++SelectedLink;
-    DrawLinkOf(SelectedLink - 1, false);
-    DrawLinkOf(SelectedLink, true);
+    MoveSelectionTo(SelectedLink + 1);
 }
 
 void TForm1::LinkLineDown() {
@@ -51,10 +47,7 @@ void TForm1::LinkLineDown() {
     }
     int line = Links[t].Line;
     if (line <= TopLine + RowCount - 1) {
-        int old = SelectedLink;
-        SelectedLink = t;
-        DrawLinkOf(old, false);
-        DrawLinkOf(t, true);
+        MoveSelectionTo(t);
         return;
     }
     if (line == TopLine + RowCount) {
@@ -72,10 +65,7 @@ void TForm1::LinkLineUp() {
     }
     int line = Links[t].Line;
     if (line >= TopLine && line <= TopLine + RowCount - 1) {
-        int old = SelectedLink;
-        SelectedLink = t;
-        DrawLinkOf(old, false);
-        DrawLinkOf(t, true);
+        MoveSelectionTo(t);
         return;
     }
     if (line == TopLine - 1) {

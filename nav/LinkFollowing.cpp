@@ -12,6 +12,14 @@ void TForm1::DrawLinkOf(int index, bool selected) {
     DrawLink(link.Col - 1, link.Line - TopLine, link.Text, selected);
 }
 
+// The old label is drawn unselected first, then the new one selected.
+void TForm1::MoveSelectionTo(int index) {
+    int old = SelectedLink;
+    SelectedLink = index;
+    DrawLinkOf(old, false);
+    DrawLinkOf(index, true);
+}
+
 // Enter on a page without links does nothing: there is no link to follow and nothing is pushed.
 void TForm1::FollowSelectedLink() {
     if (!HasSelectedLink()) return;
@@ -43,12 +51,7 @@ void TForm1::FormDblClick(TObject*) {
     int column = MousePos.X / CharWidth;
     for (int i = 0; i < static_cast<int>(Links.size()); ++i) {
         if (Links[i].Line != row || !LabelHolds(Links[i], column)) continue;
-        if (i != SelectedLink) {
-            int old = SelectedLink;
-            SelectedLink = i;
-            DrawLinkOf(old, false);
-            DrawLinkOf(i, true);
-        }
+        if (i != SelectedLink) MoveSelectionTo(i);
         PushHistory();
         LoadPage(std::string(Links[i].Target));
         Paint();

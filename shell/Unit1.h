@@ -86,6 +86,7 @@ private:
     void RecordPage();
     bool HasSelectedLink() const;
     void DrawLinkOf(int index, bool selected);
+    void MoveSelectionTo(int index);
 };
 
 extern TForm1* Form1;
