@@ -31,14 +31,16 @@ SDL_Rect ClientRect(int left, int top, int width, int height) {
 
 std::optional<TMouseButton> MouseButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return TMouseButton::mbLeft;
-        case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
-        case SDL_BUTTON_MIDDLE: return TMouseButton::mbMiddle;
-        default: return std::nullopt;
+        case SDL_BUTTON_LEFT:
+            return TMouseButton::mbLeft;
+        case SDL_BUTTON_RIGHT:
+            return TMouseButton::mbRight;
+        case SDL_BUTTON_MIDDLE:
+            return TMouseButton::mbMiddle;
+        default:
+            return std::nullopt;
     }
 }
-
-TShiftState CurrentShiftState() { return ShiftStateFor(SDL_GetModState()); }
 
 // Signed, 120 per notch, positive when the wheel turns away from the user.
 int WheelDelta(const SDL_MouseWheelEvent& wheel) {
@@ -76,10 +78,12 @@ private:
     bool windowEvent(const SDL_WindowEvent& event);
     void keepFormSize();
     SDL_Window* shownWindow() const;
+    TShiftState shiftState(Uint16 mod) const { return ShiftStateFor(mod, levelThree_); }
 
     TForm* form_ = nullptr;
     SDL_Window* window_ = nullptr;
     bool closing_ = false;
+    bool levelThree_ = false;  // as of the latest input event of the window system
 };
 
 TSdlHost::TSdlHost() {
@@ -87,16 +91,21 @@ TSdlHost::TSdlHost() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A reader is no game: leave the compositor and the screen saver alone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The canvas goes to the window as plain pixels. A GPU-texture surface would make SDL destroy the
+    // window and create another one on the first copy, and nothing here needs the GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
+    // The window system's own input events come first, for the AltGr state SDL does not tell apart.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_EnableScreenSaver();
     // Keys reach the form as key-down events only; no text input or input method is involved.
     SDL_StopTextInput();
 }
 
-TSdlHost::~TSdlHost() {
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-}
+// The window and SDL stay until the process ends. While SDL_WaitEvent blocks, SDL wakes itself with a
+// message to the window sent over a second X connection; destroying the window and then closing that
+// connection in SDL_Quit can meet the message's BadWindow error, whose default handler exits with 1.
+TSdlHost::~TSdlHost() = default;
 
 void TSdlHost::Attach(TForm& form) {
     form_ = &form;
@@ -115,12 +124,16 @@ void TSdlHost::Show() {
     Present();
 }
 
-void TSdlHost::Hide() { SDL_HideWindow(window_); }
+void TSdlHost::Hide() {
+    SDL_HideWindow(window_);
+}
 
 void TSdlHost::BoundsChanged(int left, int top, int width, int height) {
     SDL_Rect client = ClientRect(left, top, width, height);
-    if (window_) place(client);
-    else createWindow(client);
+    if (window_)
+        place(client);
+    else
+        createWindow(client);
 }
 
 void TSdlHost::place(const SDL_Rect& client) {
@@ -141,15 +154,28 @@ bool TSdlHost::Dispatch(const SDL_Event& event) {
     if (!form_) return false;
     switch (event.type) {
         case SDL_KEYDOWN:
-            form_->KeyDown(VirtualKeyFor(event.key.keysym), ShiftStateFor(event.key.keysym.mod));
+            form_->KeyDown(VirtualKeyFor(event.key.keysym), shiftState(event.key.keysym.mod));
             return true;
-        case SDL_MOUSEBUTTONDOWN: return mouseDown(event.button);
-        case SDL_MOUSEBUTTONUP: return mouseUp(event.button);
-        case SDL_MOUSEMOTION: form_->MouseMove(CurrentShiftState(), event.motion.x, event.motion.y); return true;
-        case SDL_MOUSEWHEEL: form_->MouseWheel(WheelDelta(event.wheel)); return true;
-        case SDL_WINDOWEVENT: return windowEvent(event.window);
-        case SDL_QUIT: form_->Close(); return true;
-        default: return false;
+        case SDL_MOUSEBUTTONDOWN:
+            return mouseDown(event.button);
+        case SDL_MOUSEBUTTONUP:
+            return mouseUp(event.button);
+        case SDL_MOUSEMOTION:
+            form_->MouseMove(shiftState(SDL_GetModState()), event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEWHEEL:
+            form_->MouseWheel(WheelDelta(event.wheel));
+            return true;
+        case SDL_WINDOWEVENT:
+            return windowEvent(event.window);
+        case SDL_QUIT:
+            form_->Close();
+            return true;
+        case SDL_SYSWMEVENT:
+            levelThree_ = LevelThreeShiftedIn(event.syswm.msg).value_or(levelThree_);
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -162,7 +188,7 @@ bool TSdlHost::mouseDown(const SDL_MouseButtonEvent& event) {
         // Clicks pair up as on the original platform: the second of each pair is the double-click.
         if (event.clicks % 2 == 0) form_->DblClick();
     }
-    form_->MouseDown(*button, CurrentShiftState(), event.x, event.y);
+    form_->MouseDown(*button, shiftState(SDL_GetModState()), event.x, event.y);
     return true;
 }
 
@@ -170,17 +196,24 @@ bool TSdlHost::mouseUp(const SDL_MouseButtonEvent& event) {
     std::optional<TMouseButton> button = MouseButtonOf(event.button);
     if (!button) return false;
     if (*button == TMouseButton::mbLeft) SDL_CaptureMouse(SDL_FALSE);
-    form_->MouseUp(*button, CurrentShiftState(), event.x, event.y);
+    form_->MouseUp(*button, shiftState(SDL_GetModState()), event.x, event.y);
     return true;
 }
 
 bool TSdlHost::windowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED: form_->Expose(); return true;
-        case SDL_WINDOWEVENT_CLOSE: form_->Close(); return true;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: keepFormSize(); return true;
-        default: return false;
+        case SDL_WINDOWEVENT_RESTORED:
+            form_->Expose();
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            form_->Close();
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            keepFormSize();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -191,7 +224,8 @@ void TSdlHost::Present() {
     const TCanvas& canvas = *form_->Canvas;
     int width = std::min(canvas.Width(), surface->w);
     int height = std::min(canvas.Height(), surface->h);
-    if (width < surface->w || height < surface->h) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (width < surface->w || height < surface->h)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (width > 0 && height > 0 && SDL_LockSurface(surface) == 0) {
         SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, canvas.Pixels(), canvas.Width() * 4,
                           surface->format->format, surface->pixels, surface->pitch);
@@ -234,7 +268,9 @@ TWindowHost& TApplication::Host() {
     return *host_;
 }
 
-void TApplication::Attach(TForm& form) { host_->Attach(form); }
+void TApplication::Attach(TForm& form) {
+    host_->Attach(form);
+}
 
 int TApplication::Run() {
     if (!mainForm_ || host_->Closing()) return 0;

@@ -1,0 +1,73 @@
+// A program whose form reports each event it receives on standard output, one line each, so that the
+// SDL backend can be driven through real X input without the reader on top of it.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "vcl/Application.h"
+
+namespace {
+
+constexpr int DesignLeft = 40;
+constexpr int DesignTop = 30;
+constexpr int DesignClientWidth = 320;
+constexpr int DesignClientHeight = 200;
+constexpr TColor Fills[] = {RGB(0, 0, 128), RGB(128, 0, 0)};
+
+void Report(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stdout, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+class TProbeForm : public TForm {
+public:
+    explicit TProbeForm(TWindowHost& host)
+        : TForm(host, DesignLeft, DesignTop, DesignClientWidth, DesignClientHeight) {}
+
+protected:
+    void DoCreate() override {
+        if (std::getenv("PROBE_FAIL_CREATE")) throw std::runtime_error("probe cannot start");
+        Report("create");
+    }
+    void DoPaint() override {
+        Canvas->Brush.Color = Fills[fill_];
+        Canvas->FillRect({0, 0, Canvas->Width(), Canvas->Height()});
+    }
+    // C changes the fill, G moves and enlarges the window.
+    void DoKeyDown(WORD& key, TShiftState shift) override {
+        Report("key %d %d", key, shift);
+        if (key == 'C') {
+            fill_ = 1 - fill_;
+            Paint();
+        }
+        if (key == 'G') SetBounds(Left() + 100, Top() + 50, Width() + 40, Height() + 20);
+    }
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+        Report("down %d %d %d %d", static_cast<int>(button), shift, x, y);
+    }
+    void DoMouseMove(TShiftState shift, int x, int y) override {
+        Report("move %d %d %d left=%d", shift, x, y, GetAsyncKeyState(VK_LBUTTON) < 0);
+    }
+    void DoDblClick() override { Report("dblclick"); }
+    void DoMouseWheelDown() override { Report("wheel down"); }
+    void DoMouseWheelUp() override { Report("wheel up"); }
+    void DoPopupMenuChange() override { Report("popup"); }
+
+private:
+    int fill_ = 0;
+};
+
+TProbeForm* ProbeForm;
+
+int main() {
+    Application.Initialize();
+    Application.CreateForm(ProbeForm);
+    return Application.Run();
+}
