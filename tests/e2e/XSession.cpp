@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,155 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / top);
 }
 
+std::uint32_t Crc32(const std::string& bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> entries{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t Adler32(const std::string& bytes) {
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char byte : bytes) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::string& out, const std::string& type, const std::string& data) {
+    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    std::string typed = type + data;
+    out += typed;
+    PutBigEndian(out, Crc32(typed));
+}
+
+// Bits packed from the lowest bit of each byte up, as deflate stores them.
+class TBitWriter {
+public:
+    // A value of count bits, lowest bit first: the extra bits and the block header.
+    void Bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit(value >> i & 1);
+    }
+    // A Huffman code, highest bit first.
+    void Code(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bit(code >> i & 1);
+    }
+    std::string Finish() {
+        if (used_) bytes_.push_back(static_cast<char>(current_));
+        return bytes_;
+    }
+
+private:
+    void Bit(std::uint32_t bit) {
+        current_ |= bit << used_;
+        if (++used_ < 8) return;
+        bytes_.push_back(static_cast<char>(current_));
+        current_ = 0;
+        used_ = 0;
+    }
+
+    std::string bytes_;
+    std::uint32_t current_ = 0;
+    int used_ = 0;
+};
+
+// The fixed Huffman codes of deflate (RFC 1951, 3.2.6).
+void PutSymbol(TBitWriter& out, int symbol) {
+    if (symbol < 144)
+        out.Code(0x30 + symbol, 8);
+    else if (symbol < 256)
+        out.Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280)
+        out.Code(symbol - 256, 7);
+    else
+        out.Code(0xC0 + symbol - 280, 8);
+}
+
+void PutMatch(TBitWriter& out, int length, int distance) {
+    static constexpr int LengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr int LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr int DistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                           33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static constexpr int DistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int code = 28;
+    while (LengthBase[code] > length) --code;
+    PutSymbol(out, 257 + code);
+    out.Bits(length - LengthBase[code], LengthExtra[code]);
+    code = 29;
+    while (DistanceBase[code] > distance) --code;
+    out.Code(code, 5);
+    out.Bits(distance - DistanceBase[code], DistanceExtra[code]);
+}
+
+// A zlib stream of one deflate block with the fixed codes, its repeats found through a hash of the
+// next three bytes: far from the best compression, but a screenshot of text shrinks to a few percent.
+std::string Zlib(const std::string& raw) {
+    constexpr int MinMatch = 3, MaxMatch = 258, Window = 32768, MaxTries = 64, HashBits = 15;
+    const int size = static_cast<int>(raw.size());
+    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(raw[i])); };
+    auto hash = [&](int i) {
+        return (byte(i) << 10 ^ byte(i + 1) << 5 ^ byte(i + 2)) & ((1 << HashBits) - 1);
+    };
+    std::vector<int> latest(1 << HashBits, -1), earlier(raw.size(), -1);
+    auto remember = [&](int i) {
+        if (i + MinMatch > size) return;
+        earlier[i] = latest[hash(i)];
+        latest[hash(i)] = i;
+    };
+
+    TBitWriter out;
+    out.Bits(1, 1);  // the last block
+    out.Bits(1, 2);  // fixed Huffman codes
+    for (int i = 0; i < size;) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + MinMatch <= size) {
+            int limit = std::min(MaxMatch, size - i);
+            int tries = MaxTries;
+            for (int from = latest[hash(i)]; from >= 0 && i - from <= Window && tries-- > 0;
+                 from = earlier[from]) {
+                int length = 0;
+                while (length < limit && raw[from + length] == raw[i + length]) ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - from;
+                    if (length == limit) break;
+                }
+            }
+        }
+        if (bestLength >= MinMatch) {
+            PutMatch(out, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k) remember(i + k);
+            i += bestLength;
+        } else {
+            PutSymbol(out, static_cast<int>(byte(i)));
+            remember(i);
+            ++i;
+        }
+    }
+    PutSymbol(out, 256);  // end of block
+    std::string stream = "\x78\x01" + out.Finish();
+    PutBigEndian(stream, Adler32(raw));
+    return stream;
+}
+
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
@@ -177,6 +327,31 @@ bool TImage::WritePpm(const std::string& path) const {
             .put(static_cast<char>(pixel >> 8))
             .put(static_cast<char>(pixel));
     }
+    return static_cast<bool>(out);
+}
+
+bool TImage::WritePng(const std::string& path) const {
+    std::string raw;
+    raw.reserve(static_cast<size_t>(Height) * (3 * Width + 1));
+    for (int y = 0; y < Height; ++y) {
+        raw.push_back(0);  // filter type None
+        for (int x = 0; x < Width; ++x) {
+            std::uint32_t pixel = At(x, y);
+            raw.push_back(static_cast<char>(pixel >> 16));
+            raw.push_back(static_cast<char>(pixel >> 8));
+            raw.push_back(static_cast<char>(pixel));
+        }
+    }
+    std::string header;
+    PutBigEndian(header, static_cast<std::uint32_t>(Width));
+    PutBigEndian(header, static_cast<std::uint32_t>(Height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filters, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", Zlib(raw));
+    PutChunk(png, "IEND", "");
+    std::ofstream out(path, std::ios::binary);
+    out << png;
     return static_cast<bool>(out);
 }
 

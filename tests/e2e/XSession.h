@@ -46,6 +46,8 @@ struct TImage {
     std::uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
     // Binary PPM, for looking at a failure.
     bool WritePpm(const std::string& path) const;
+    // 8-bit RGB PNG, compressed by a small deflate of its own, so that it needs no library.
+    bool WritePng(const std::string& path) const;
 };
 
 // A rectangle on the root window.
