@@ -10,5 +10,5 @@ std::int32_t DataFileSize(const std::string& name) {
 
 bool FileExists(const std::string& name) {
     struct stat info;
-    return stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -8,5 +8,5 @@
 // a directory of that name is found too.
 std::int32_t DataFileSize(const std::string& name);
 
-// Whether a file (not a directory) of that name exists.
+// Whether a regular file of that name exists: a directory, a FIFO or a device is none.
 bool FileExists(const std::string& name);

@@ -19,14 +19,16 @@ void AppendDecoded(std::string& text, char byte) {
 }  // namespace
 
 // Walks both halves backwards instead of building the half-reversed copy first, so each stored byte is
-// touched once.
-std::string DecodeLine(std::string_view stored) {
-    std::string_view first = stored.substr(0, stored.size() / 2);
-    std::string_view second = stored.substr(first.size());
+// touched once, and stops as soon as the text is long enough.
+std::string DecodeLine(std::string_view stored, std::size_t maxLength) {
+    std::size_t half = stored.size() / 2;
     std::string text;
-    text.reserve(2 * stored.size());
-    std::for_each(first.rbegin(), first.rend(), [&](char byte) { AppendDecoded(text, byte); });
-    std::for_each(second.rbegin(), second.rend(), [&](char byte) { AppendDecoded(text, byte); });
+    text.reserve(std::min(2 * stored.size(), maxLength));
+    for (std::size_t i = 0; i < stored.size() && text.size() < maxLength; ++i) {
+        std::size_t at = i < half ? half - 1 - i : stored.size() - 1 - (i - half);
+        AppendDecoded(text, stored[at]);
+    }
+    if (text.size() > maxLength) text.resize(maxLength);
     return text;
 }
 

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Turns one stored line (without its terminator) into its text.
-std::string DecodeLine(std::string_view stored);
+// Turns one stored line (without its terminator) into its text, or into the first maxLength characters
+// of it: the page store looks at no more, and a line of any length then costs no more than that.
+std::string DecodeLine(std::string_view stored, std::size_t maxLength = std::string::npos);
 
 // Replaces every occurrence of the byte code in line by expansion, from left to right.
 void ExpandCode(std::string& line, std::string_view expansion, char code);

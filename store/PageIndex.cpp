@@ -144,7 +144,7 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
     TPageName name;
     while (!DataFile.Eof()) {
         DataFile.ReadLine(CurrentLine);
-        if (Encoded) CurrentLine = DecodeLine(CurrentLine);
+        if (Encoded) CurrentLine = DecodeLine(CurrentLine, 1 + TPageName::MaxLength);
         if (!HeaderName(CurrentLine, name)) continue;
         PageIndex.push_back({name, DataFile.TextPos()});
         IndexFile.Write(EncodeEntry(PageIndex.back()).data(), IndexEntrySize);
@@ -162,8 +162,11 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
         TIndexReader IndexFile(IndexFileName);
         unsigned char header[IndexHeaderSize];
         IndexFile.Read(header, sizeof header);
-        if (GetInt32(header) == DataFileSize(DataFileName)) {
-            std::int64_t count = (IndexFile.Size() - IndexHeaderSize) / IndexEntrySize;
+        std::int32_t dataSize = DataFileSize(DataFileName);
+        std::int64_t count = (IndexFile.Size() - IndexHeaderSize) / IndexEntrySize;
+        // Every page takes at least one byte of "text.dta", so an index of more entries is damaged. It is
+        // built anew rather than read: a sparse file could make it of any size.
+        if (GetInt32(header) == dataSize && count <= static_cast<std::uint32_t>(dataSize)) {
             std::vector<unsigned char> entries(static_cast<std::size_t>(count) * IndexEntrySize);
             IndexFile.Read(entries.data(), entries.size());
             PageIndex.clear();

@@ -19,7 +19,7 @@ void ReadPageLines(std::int32_t offset, bool Encoded, std::vector<TLine>& PageLi
     CurrentLine.clear();
     while (!DataFile.Eof() && !IsHeader(CurrentLine)) {
         DataFile.ReadLine(CurrentLine);
-        if (Encoded) CurrentLine = DecodeLine(CurrentLine);
+        if (Encoded) CurrentLine = DecodeLine(CurrentLine, TLine::MaxLength);
         if (!IsHeader(CurrentLine)) PageLines.emplace_back(CurrentLine);
     }
 }

@@ -15,10 +15,12 @@ constexpr std::size_t BufferSize = 1 << 16;
 }  // namespace
 
 TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize) {
-    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: opening a FIFO would wait for a writer (hence O_NONBLOCK, which
+    // regular files ignore), and a device such as /dev/zero might never end its first line.
+    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) RaiseOsError(errno);
     struct stat info;
-    int error = fstat(fd_, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    int error = fstat(fd_, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
     if (error != 0) {
         close(fd_);
         RaiseOsError(error);

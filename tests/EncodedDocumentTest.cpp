@@ -34,11 +34,10 @@ class TReaderIn {
 public:
     TReaderIn(const fs::path& directory, const std::string& document) : directory_(directory) {
         fs::create_directories(directory_);
-        Do([&](TForm1&) {
-            WriteFile(DataFileName, document);
-            form_ = std::make_unique<TForm1>(host_);
-            form_->Create();
-        });
+        TWorkingDirectory here(directory_);
+        WriteFile(DataFileName, document);
+        form_ = std::make_unique<TForm1>(host_);
+        form_->Create();
     }
 
     template <class Action>

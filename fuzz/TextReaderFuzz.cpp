@@ -1,0 +1,65 @@
+// The line reader against the model of its rules: every line, every TextPos and Eof from the start of
+// the file, and again after SeekText to chosen offsets. A filler line can push the fuzzed bytes across
+// the reader's 64 KiB buffer, so that refills fall inside lines, CR LF pairs and Ctrl-Z tails.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "LineModel.h"
+#include "store/TextReader.h"
+
+namespace {
+
+constexpr std::size_t ReaderBuffer = 1 << 16;
+
+// Reads up to count lines from both and compares them line by line, with the positions after each.
+void CompareLines(TTextReader& reader, TLineModel& model, int count) {
+    std::string line;
+    std::int64_t previous = reader.TextPos();
+    for (int i = 0; i < count; ++i) {
+        FUZZ_CHECK(reader.Eof() == model.Eof());
+        if (model.Eof()) return;
+        reader.ReadLine(line);
+        FUZZ_CHECK(line == model.ReadLine());
+        FUZZ_CHECK(reader.TextPos() == static_cast<std::int64_t>(model.Pos()));
+        FUZZ_CHECK(reader.TextPos() > previous);
+        previous = reader.TextPos();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    EnterPrivateDirectory();
+    FuzzedDataProvider input(data, size);
+    bool straddle = input.ConsumeIntegral<std::uint8_t>() < 32;  // one input in eight: 64 KiB to read
+    auto shift = input.ConsumeIntegral<std::uint16_t>();
+    std::vector<std::uint32_t> seeks(input.ConsumeIntegralInRange(0, 4));
+    for (std::uint32_t& seek : seeks) seek = input.ConsumeIntegral<std::uint32_t>();
+    std::string bytes = input.ConsumeRemainingBytesAsString();
+    if (straddle) bytes.insert(0, ReaderBuffer - shift % (bytes.size() + 1), 'f');
+    WriteBytes("text.dta", bytes);
+
+    TTextReader reader("text.dta");
+    FUZZ_CHECK(reader.ReadChar() == (bytes.empty() ? CtrlZ : bytes[0]));
+    reader.SeekText(0);
+    TLineModel whole(bytes, 0);
+    CompareLines(reader, whole, INT32_MAX);
+    FUZZ_CHECK(reader.Eof());
+
+    for (std::uint32_t seek : seeks) {
+        std::size_t offset = seek % (bytes.size() + 3);
+        reader.SeekText(offset);
+        FUZZ_CHECK(reader.TextPos() == static_cast<std::int64_t>(offset));
+        if (seek & 1 && offset < bytes.size()) {  // a line may as well start with a byte taken alone
+            FUZZ_CHECK(reader.ReadChar() == bytes[offset]);
+            ++offset;
+        }
+        TLineModel model(bytes, offset);
+        CompareLines(reader, model, 3);
+    }
+    return 0;
+}
