@@ -10,7 +10,7 @@ public:
     TLinkCollector(std::int32_t line, std::vector<Cimkek>& links) : line_(line), links_(links) {}
 
     void LinkOpens(const TLinkMark& link) override {
-        links_.push_back({line_, link.Col, TPageName(link.Target), std::string(link.Text)});
+        links_.push_back({line_, link.Col, TPageName(link.Target), link.Text});
     }
 
 private:

@@ -79,7 +79,7 @@ void TForm1::ApplyColorCode(unsigned char code) {
 // RowCount - 1, and on its row only the characters of columns 0 to 79. The text area ends where the
 // row backgrounds end, two pixels right of column 79, so no further whole cell fits in it; a label
 // cut there shows exactly the cells DrawRow could have drawn.
-void TForm1::DrawLink(int column, int row, const std::string& label, bool selected) {
+void TForm1::DrawLink(int column, int row, std::string_view label, bool selected) {
     Canvas->Font.Color = selected ? Palette[15] : Palette[14];
     Canvas->Brush.Color = selected ? Palette[1] : clBlack;
     if (row < 0 || row >= RowCount) return;

@@ -31,7 +31,7 @@ public:
     // Drawing.
     void DrawStatusLine();
     void DrawRow(int row);
-    void DrawLink(int column, int row, const std::string& label, bool selected);
+    void DrawLink(int column, int row, std::string_view label, bool selected);
     void ApplyColorCode(unsigned char code);
 
     // Pages.

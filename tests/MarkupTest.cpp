@@ -82,7 +82,7 @@ std::string VisibleText(std::string_view line) {
 
 std::vector<Link> LinksOf(const std::vector<Cimkek>& links) {
     std::vector<Link> result;
-    for (const Cimkek& l : links) result.push_back({l.Col, l.Target.str(), l.Text});
+    for (const Cimkek& l : links) result.push_back({l.Col, l.Target.str(), std::string(l.Text)});
     return result;
 }
 
@@ -91,7 +91,8 @@ TEST(Markup, LinesShowTheirVisibleTextAndRecordTheirLinks) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(VisibleText(c.line), c.visible);
         std::vector<Cimkek> links{{7, 7, "OLD", "old"}};
-        ExtractLinks({TLine(c.line)}, links);
+        std::vector<TLine> page{TLine(c.line)};
+        ExtractLinks(page, links);
         EXPECT_EQ(LinksOf(links), c.links);
     }
 }
