@@ -11,6 +11,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
+#include "vcl/SdlInput.h"
 #include "vcl/SdlKeyTable.h"
 
 TApplication Application;
@@ -78,12 +79,15 @@ private:
     bool windowEvent(const SDL_WindowEvent& event);
     void keepFormSize();
     SDL_Window* shownWindow() const;
-    TShiftState shiftState(Uint16 mod) const { return ShiftStateFor(mod, levelThree_); }
+    void keyDown(const SDL_KeyboardEvent& event);
+    void windowSystemInput(const SDL_SysWMmsg* message);
+    TShiftState shiftState(Uint16 sdlMod) const { return ShiftStateFor(input_ ? input_->Mod : sdlMod); }
 
     TForm* form_ = nullptr;
     SDL_Window* window_ = nullptr;
     bool closing_ = false;
-    bool levelThree_ = false;  // as of the latest input event of the window system
+    // The latest input event of the window system, where the backend reads them (X11).
+    std::optional<TWindowSystemInput> input_;
 };
 
 TSdlHost::TSdlHost() {
@@ -154,7 +158,7 @@ bool TSdlHost::Dispatch(const SDL_Event& event) {
     if (!form_) return false;
     switch (event.type) {
         case SDL_KEYDOWN:
-            form_->KeyDown(VirtualKeyFor(event.key.keysym), shiftState(event.key.keysym.mod));
+            keyDown(event.key);
             return true;
         case SDL_MOUSEBUTTONDOWN:
             return mouseDown(event.button);
@@ -172,11 +176,31 @@ bool TSdlHost::Dispatch(const SDL_Event& event) {
             form_->Close();
             return true;
         case SDL_SYSWMEVENT:
-            levelThree_ = LevelThreeShiftedIn(event.syswm.msg).value_or(levelThree_);
+            windowSystemInput(event.syswm.msg);
             return false;
         default:
             return false;
     }
+}
+
+// Where the window system's events are read, a key-down counts only when a key press of the window
+// system came just before it. SDL also makes up key-downs for the keys it finds held when the window
+// gets focus; on the original platform a key pressed in another window never reaches this one.
+void TSdlHost::keyDown(const SDL_KeyboardEvent& event) {
+    if (input_) {
+        if (!input_->KeyPressed) return;
+        input_->KeyPressed = false;
+    }
+    form_->KeyDown(VirtualKeyFor(event.keysym), shiftState(event.keysym.mod));
+}
+
+void TSdlHost::windowSystemInput(const SDL_SysWMmsg* message) {
+    std::optional<TWindowSystemInput> input = WindowSystemInputIn(message);
+    if (!input) return;
+    if (input->Input || !input_)
+        input_ = input;
+    else
+        input_->KeyPressed = false;
 }
 
 bool TSdlHost::mouseDown(const SDL_MouseButtonEvent& event) {

@@ -3,8 +3,6 @@
 
 #include <SDL.h>
 
-#include <optional>
-
 #include "vcl/Forms.h"
 
 // Virtual-key codes the form never names but a handler may still see.
@@ -133,19 +131,14 @@ constexpr WORD VirtualKeyFor(const SDL_Keysym& key) {
     return VirtualKeyOfPlace(key.scancode);
 }
 
-// Whether the keyboard's third level was shifted when a window-system input event was sent, which is
-// what right Alt does where the layout makes it AltGr; nothing for other events. Read from X11 events
-// (SdlX11.cpp), since SDL reports that key as KMOD_RALT like any right Alt; elsewhere SDL reports AltGr
-// as KMOD_MODE and this gives nothing.
-std::optional<bool> LevelThreeShiftedIn(const SDL_SysWMmsg* message);
-
-// AltGr reaches the form as Ctrl+Alt, the way the original platform reports it. SDL names it KMOD_MODE,
-// or, where the layout makes right Alt its AltGr, KMOD_RALT like any right Alt: the caller tells which.
-constexpr TShiftState ShiftStateFor(Uint16 mod, bool rightAltIsAltGr = false) {
+// AltGr reaches the form as Ctrl+Alt, the way the original platform reports it. SDL names it KMOD_MODE;
+// so does the X11 reading of the backend, since SDL reports right Alt as KMOD_RALT also where the layout
+// makes it AltGr.
+constexpr TShiftState ShiftStateFor(Uint16 mod) {
     TShiftState shift = 0;
     if (mod & KMOD_SHIFT) shift |= ssShift;
     if (mod & KMOD_CTRL) shift |= ssCtrl;
     if (mod & KMOD_ALT) shift |= ssAlt;
-    if ((mod & KMOD_MODE) || (rightAltIsAltGr && (mod & KMOD_RALT))) shift |= ssCtrl | ssAlt;
+    if (mod & KMOD_MODE) shift |= ssCtrl | ssAlt;
     return shift;
 }

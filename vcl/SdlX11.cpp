@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "vcl/SdlInput.h"
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -32,23 +34,38 @@ std::optional<TX11Input> X11InputOf(const XEvent& event) {
     }
 }
 
+unsigned ModifiersOf(Display* display, KeySym first, KeySym second) {
+    return XkbKeysymToModifiers(display, first) | XkbKeysymToModifiers(display, second);
+}
+
+// The X modifier state as SDL's modifier bits, with the keyboard's third level (AltGr) as KMOD_MODE.
+Uint16 SdlModOf(Display* display, unsigned state) {
+    Uint16 mod = KMOD_NONE;
+    if (state & ShiftMask) mod |= KMOD_SHIFT;
+    if (state & ControlMask) mod |= KMOD_CTRL;
+    if (state & ModifiersOf(display, XK_Alt_L, XK_Alt_R)) mod |= KMOD_ALT;
+    if (state & ModifiersOf(display, XK_ISO_Level3_Shift, XK_Mode_switch)) mod |= KMOD_MODE;
+    return mod;
+}
+
 }  // namespace
 
-std::optional<bool> LevelThreeShiftedIn(const SDL_SysWMmsg* message) {
+std::optional<TWindowSystemInput> WindowSystemInputIn(const SDL_SysWMmsg* message) {
     if (!message || message->subsystem != SDL_SYSWM_X11) return std::nullopt;
     const XEvent& event = message->msg.x11.event;
     std::optional<TX11Input> input = X11InputOf(event);
-    if (!input) return std::nullopt;
+    if (!input) return TWindowSystemInput{};
     Display* display = event.xany.display;
-    unsigned levelThree = XkbKeysymToModifiers(display, XK_ISO_Level3_Shift);
-    // A key event carries the state from before the key, so the level-three key's own press counts too.
-    bool isLevelThreeKey = input->Keycode && event.type == KeyPress &&
-                           XkbKeycodeToKeysym(display, input->Keycode, XkbGroupForCoreState(input->State),
-                                              0) == XK_ISO_Level3_Shift;
-    return (levelThree && (input->State & levelThree)) || isLevelThreeKey;
+    unsigned state = input->State;
+    // A key event carries the state from before the key, so a modifier's own press counts too.
+    if (event.type == KeyPress) {
+        KeySym key = XkbKeycodeToKeysym(display, input->Keycode, XkbGroupForCoreState(state), 0);
+        state |= XkbKeysymToModifiers(display, key);
+    }
+    return TWindowSystemInput{true, event.type == KeyPress, SdlModOf(display, state)};
 }
 #else
-std::optional<bool> LevelThreeShiftedIn(const SDL_SysWMmsg*) {
+std::optional<TWindowSystemInput> WindowSystemInputIn(const SDL_SysWMmsg*) {
     return std::nullopt;
 }
 #endif

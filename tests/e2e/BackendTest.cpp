@@ -30,6 +30,8 @@ protected:
         window = x.FindWindow("Folianta", Timeout);
         ASSERT_NE(window, 0u) << probe->Stderr();
         ASSERT_TRUE(x.Focus(window));
+        // Until SDL has seen the focus, it may still rewrite its record of held keys from the keyboard.
+        ExpectReport("create\nfocus\n");
     }
     // Waits until the report holds these lines one after the other.
     void ExpectReport(const std::string& lines) {
@@ -109,7 +111,20 @@ TEST_F(Backend, KeysReachTheFormAsVirtualKeysWithTheirShiftState) {
         x.Key(key.Keysym, key.Modifiers);
         expected += key.Report;
     }
-    ExpectReport("create\n" + expected);
+    ExpectReport("focus\n" + expected);
+}
+
+// SDL makes up a key-down for a modifier it finds held when the window gets focus; pressed for another
+// window, it must not reach this one, while the keys that follow still carry it.
+TEST_F(Backend, ModifierHeldWhileTheWindowGetsFocusIsNoKeyOfItsOwn) {
+    ASSERT_TRUE(x.Focus(None));
+    x.KeyDown("Control_L", true);
+    ASSERT_TRUE(x.Focus(window));
+    ExpectReport("focus\nfocus\n");
+    x.Key("a");
+    x.KeyDown("Control_L", false);
+    x.Key("a");
+    ExpectReport("focus\nfocus\nkey 65 4\nkey 65 0\n");
 }
 
 TEST_F(Backend, RightAltIsCtrlAltOnlyWhereTheLayoutMakesItAltGr) {

@@ -1,5 +1,7 @@
 // A program whose form reports each event it receives on standard output, one line each, so that the
 // SDL backend can be driven through real X input without the reader on top of it.
+#include <SDL.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,14 @@ void Report(const char* format, ...) {
     va_end(arguments);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+// The form has no focus event; a test that holds keys across a focus change needs to know when SDL saw
+// it. The watch runs as SDL queues the event, so the line may come before those of events queued earlier.
+int ReportFocus(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        Report("focus");
+    return 0;
 }
 
 }  // namespace
@@ -68,6 +78,7 @@ TProbeForm* ProbeForm;
 
 int main() {
     Application.Initialize();
+    SDL_AddEventWatch(ReportFocus, nullptr);
     Application.CreateForm(ProbeForm);
     return Application.Run();
 }
