@@ -1,23 +1,12 @@
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 #include "store/FileSystem.h"
-#include "store/TextReader.h"
-
-namespace {
-
-// Whether the document is stored encoded: only a plain document begins with "#".
-bool FirstByteMeansEncoded() {
-    TTextReader DataFile(DataFileName);
-    return DataFile.ReadChar() != '#';
-}
-
-}  // namespace
 
 void TForm1::FormCreate(TObject*) {
     for (int i = 1; i <= 15; ++i) Palette[i] = DosPalette[i];
     AltBackColor = clGreen;
     RowCount = 25;
-    Encoded = FirstByteMeansEncoded();
+    Encoded = DataFileEncoded();
 
     Canvas->Font.Name = "Terminal";
     Canvas->Font.Style = 0;

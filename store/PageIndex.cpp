@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 
 #include "store/FileSystem.h"
+#include "store/FragmentTable.h"
 #include "store/IoError.h"
 #include "store/Kodol.h"
 #include "store/TextReader.h"
@@ -122,7 +124,49 @@ private:
     int fd_;
 };
 
+// Reads count entries a block at a time; a failure leaves nothing read.
+std::vector<TIndexEntry> ReadEntries(TIndexReader& IndexFile, std::size_t count) {
+    constexpr std::size_t BlockEntries = 4096;
+    std::vector<TIndexEntry> entries;
+    entries.reserve(count);
+    std::vector<unsigned char> block(std::min(count, BlockEntries) * IndexEntrySize);
+    while (entries.size() < count) {
+        std::size_t n = std::min(count - entries.size(), BlockEntries);
+        IndexFile.Read(block.data(), n * IndexEntrySize);
+        for (std::size_t k = 0; k < n; ++k) entries.push_back(DecodeEntry(&block[k * IndexEntrySize]));
+    }
+    return entries;
+}
+
+// Page names are at most eight bytes, so a name packs into one 64-bit key beside its length.
+static_assert(TPageName::MaxLength <= sizeof(std::uint64_t));
+
+std::uint64_t PackedName(std::string_view name) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        bits |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    return bits;
+}
+
+// A 64-bit mix (the finaliser of MurmurHash3), so that similar names spread over the table.
+std::size_t NameHash(std::uint64_t packed, std::size_t length) {
+    std::uint64_t h = packed ^ (length * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 33));
+}
+
 }  // namespace
+
+// The index scan reads only the lines that hold a "#": a plain header begins with one, and an encoded one
+// holds it in the middle, since no code byte stands for text that begins with "#".
+static_assert(std::none_of(FragmentTable.begin(), FragmentTable.end(),
+                           [](const TFragment& fragment) { return fragment.Expansion.starts_with('#'); }));
+
+bool DataFileEncoded() {
+    TTextReader DataFile(DataFileName);
+    return DataFile.ReadChar() != '#';
+}
 
 bool HeaderName(std::string_view text, TPageName& name) {
     if (text.empty() || text[0] != '#') return false;
@@ -139,11 +183,17 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
     unsigned char header[IndexHeaderSize];
     PutInt32(header, dataSize);
     IndexFile.Write(header, sizeof header);
+    // Pages take a few kilobytes in practice: room for one per KiB spares the copies of the vector's growth,
+    // and the room no page takes is never touched, so it costs no memory.
+    PageIndex.reserve(static_cast<std::size_t>(std::max(dataSize, 0)) / 1024);
 
     std::string CurrentLine;
     TPageName name;
-    while (!DataFile.Eof()) {
+    for (;;) {
+        DataFile.SkipLinesWithout('#');
+        if (DataFile.Eof()) break;
         DataFile.ReadLine(CurrentLine);
+        if (Encoded && !DecodedStartsWith(CurrentLine, '#')) continue;
         if (Encoded) CurrentLine = DecodeLine(CurrentLine, 1 + TPageName::MaxLength);
         if (!HeaderName(CurrentLine, name)) continue;
         PageIndex.push_back({name, DataFile.TextPos()});
@@ -167,26 +217,43 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
         // Every page takes at least one byte of "text.dta", so an index of more entries is damaged. It is
         // built anew rather than read: a sparse file could make it of any size.
         if (GetInt32(header) == dataSize && count <= static_cast<std::uint32_t>(dataSize)) {
-            std::vector<unsigned char> entries(static_cast<std::size_t>(count) * IndexEntrySize);
-            IndexFile.Read(entries.data(), entries.size());
-            PageIndex.clear();
-            PageIndex.reserve(static_cast<std::size_t>(count));
-            for (std::int64_t k = 0; k < count; ++k)
-                PageIndex.push_back(DecodeEntry(&entries[k * IndexEntrySize]));
+            PageIndex = ReadEntries(IndexFile, static_cast<std::size_t>(count));
             return;
         }
     }
     BuildIndex(PageIndex, Encoded);
 }
 
+// At most half the slots are taken, so that probe runs stay short and an empty slot always exists. The
+// slots of a large index lie far apart in memory: each is fetched some entries ahead of its insertion.
 void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
-    first_.clear();
-    first_.reserve(PageIndex.size());
-    for (int i = 0; i < static_cast<int>(PageIndex.size()); ++i)
-        first_.try_emplace(PageIndex[i].Name.str(), i);
+    constexpr std::size_t FetchAhead = 16;
+    std::size_t count = PageIndex.size();
+    slots_.assign(std::bit_ceil(2 * count), -1);
+    names_.resize(count);
+    lengths_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        names_[i] = PackedName(PageIndex[i].Name);
+        lengths_[i] = static_cast<std::uint8_t>(PageIndex[i].Name.size());
+    }
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + FetchAhead < count)
+            __builtin_prefetch(&slots_[NameHash(names_[i + FetchAhead], lengths_[i + FetchAhead]) & mask]);
+        std::int32_t& slot = slots_[slotFor(names_[i], lengths_[i])];
+        if (slot < 0) slot = static_cast<std::int32_t>(i);
+    }
 }
 
 int TPageLookup::Find(std::string_view name) const {
-    auto found = first_.find(std::string(name));
-    return found == first_.end() ? -1 : found->second;
+    if (name.size() > TPageName::MaxLength) return -1;
+    return slots_[slotFor(PackedName(name), name.size())];
+}
+
+std::size_t TPageLookup::slotFor(std::uint64_t packed, std::size_t length) const {
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = NameHash(packed, length) & mask;; slot = (slot + 1) & mask) {
+        std::int32_t entry = slots_[slot];
+        if (entry < 0 || (names_[entry] == packed && lengths_[entry] == length)) return slot;
+    }
 }

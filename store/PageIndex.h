@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "store/ShortString.h"
@@ -22,6 +21,10 @@ struct TIndexEntry {
     std::int32_t Offset = 0;
     friend bool operator==(const TIndexEntry&, const TIndexEntry&) = default;
 };
+
+// Whether "text.dta" is stored encoded: only a plain document begins with "#" (an empty one counts as
+// encoded).
+bool DataFileEncoded();
 
 // Scans "text.dta", writes "text.idx" anew and fills PageIndex. The index is written to a temporary
 // file that replaces "text.idx" only when complete, so a failure leaves the old index or none.
@@ -41,5 +44,12 @@ public:
     int Find(std::string_view name) const;
 
 private:
-    std::unordered_map<std::string, int> first_;
+    // The slot that holds the entry of that name, or the empty slot where it would go.
+    std::size_t slotFor(std::uint64_t packed, std::size_t length) const;
+
+    // An open-addressing table of entry indexes (-1: empty), probed linearly; beside it each entry's
+    // name packed into 64 bits, and its length.
+    std::vector<std::int32_t> slots_{-1};
+    std::vector<std::uint64_t> names_;
+    std::vector<std::uint8_t> lengths_;
 };

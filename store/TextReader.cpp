@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include "store/IoError.h"
 
@@ -79,6 +81,41 @@ void TTextReader::skipRestOfLine() {
         if (c == CtrlZ) return;  // left in place: it ends the data
         ++pos_;
         if (c == '\n') return;
+    }
+}
+
+namespace {
+
+// The first byte that is mark or Ctrl-Z, or nullptr.
+const char* FindMarkOrCtrlZ(const char* from, const char* to, char mark) {
+    auto found = static_cast<const char*>(std::memchr(from, mark, to - from));
+    auto ctrlZ = static_cast<const char*>(std::memchr(from, CtrlZ, (found ? found : to) - from));
+    return ctrlZ ? ctrlZ : found;
+}
+
+}  // namespace
+
+// Lines are skipped by their line feeds alone: a line without Ctrl-Z ends exactly at its LF. The scan
+// looks only for the two bytes and for the last LF before what it finds, so it runs at memchr's speed.
+void TTextReader::SkipLinesWithout(char mark) {
+    std::int64_t lineStart = bufferStart() + static_cast<std::int64_t>(pos_);
+    while (!atEnd()) {
+        std::string_view rest(&buffer_[pos_], end_ - pos_);
+        const char* found = FindMarkOrCtrlZ(rest.data(), rest.data() + rest.size(), mark);
+        std::string_view before = found ? rest.substr(0, found - rest.data()) : rest;
+        std::size_t lineFeed = before.rfind('\n');
+        if (lineFeed != std::string_view::npos)
+            lineStart = bufferStart() + static_cast<std::int64_t>(pos_ + lineFeed + 1);
+        if (!found) {
+            pos_ = end_;
+            continue;
+        }
+        // The line began in an earlier buffer when no LF stands between the last line start and the mark.
+        if (lineStart >= bufferStart())
+            pos_ = static_cast<std::size_t>(lineStart - bufferStart());
+        else
+            SeekText(lineStart);
+        return;
     }
 }
 

@@ -25,6 +25,10 @@ public:
     void ReadLine(std::string& line);
     // The next byte, consumed; Ctrl-Z at the end of the file.
     char ReadChar();
+    // From the start of a line, skips whole lines that hold neither mark nor Ctrl-Z, and stops at the
+    // start of the first line that holds one, or at the end of the data. The lines read after it are those
+    // that ReadLine would have given after reading the skipped ones.
+    void SkipLinesWithout(char mark);
     // Discards what is buffered and goes on reading at byte offset; the move itself is not checked.
     void SeekText(std::int64_t offset);
     // Position of the next byte the reader will deliver.
@@ -34,6 +38,7 @@ private:
     bool fill();
     bool atEnd() { return pos_ == end_ && !fill(); }
     void skipRestOfLine();
+    std::int64_t bufferStart() const { return filePos_ - static_cast<std::int64_t>(end_); }
 
     int fd_;
     std::vector<char> buffer_;

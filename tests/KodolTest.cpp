@@ -67,6 +67,7 @@ TEST(DecodeLine, HashAtPositionHMakesAHeaderLine) {
             stored[position] = '#';
             EXPECT_EQ(DecodeLine(stored).starts_with('#'), position == headerPosition)
                 << "length " << length << ", # at index " << position;
+            EXPECT_EQ(DecodedStartsWith(stored, '#'), position == headerPosition);
         }
     }
 }
@@ -164,7 +165,10 @@ TEST(DecodeLine, InvertsEncodeLineAndEqualsTheStepwiseDecoder) {
         ASSERT_EQ(DecodeLine(stored), text);
         ASSERT_EQ(DecodeLine(stored), ReferenceDecode(stored)) << text;
         std::string arbitrary = generator.StoredLine();
-        ASSERT_EQ(DecodeLine(arbitrary), ReferenceDecode(arbitrary));
+        std::string decoded = ReferenceDecode(arbitrary);
+        ASSERT_EQ(DecodeLine(arbitrary), decoded);
+        for (char first : {'#', 'x', decoded.empty() ? '\0' : decoded[0]})
+            ASSERT_EQ(DecodedStartsWith(arbitrary, first), decoded.starts_with(first)) << decoded;
     }
 }
 

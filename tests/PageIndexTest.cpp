@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
+#include <string>
 
 #include "Fixture.h"
 #include "store/IoError.h"
@@ -143,6 +146,24 @@ TEST(PageLookup, FindsTheFirstEntryOfANameExactly) {
     EXPECT_EQ(lookup.Find("start"), -1);
     EXPECT_EQ(lookup.Find("B"), 2);
     EXPECT_EQ(lookup.Find(""), -1);
+}
+
+// Names that differ only in length, in a trailing zero byte or in their high bytes, many duplicates, and
+// enough entries to collide: each name finds its first entry.
+TEST(PageLookup, AgreesWithAMapOfFirstEntriesOnManyNames) {
+    std::mt19937 random(8);
+    std::vector<TIndexEntry> index;
+    std::map<std::string, int> first;
+    for (int i = 0; i < 20000; ++i) {
+        std::string name(random() % 9, '\0');
+        for (char& c : name) c = "A\0\xff#Z"[random() % 5];
+        index.push_back({TPageName(name), i});
+        first.try_emplace(name, i);
+    }
+    TPageLookup lookup;
+    lookup.Rebuild(index);
+    for (const auto& [name, entry] : first) ASSERT_EQ(lookup.Find(name), entry);
+    EXPECT_EQ(lookup.Find("AAAAAAAAA"), -1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Fixture.h"
@@ -76,6 +77,42 @@ TEST(TextReader, LongLineReadWholeAcrossBuffers) {
     reader.ReadLine(line);
     EXPECT_EQ(line, "next");
     EXPECT_TRUE(reader.Eof());
+}
+
+// Documents of random lines over the bytes that matter to the line rules, with lines longer than the
+// reader's buffer: skipping gives exactly the lines, and positions, of a full read that hold the mark.
+TEST(TextReader, SkippingLinesWithoutTheMarkKeepsTheOthersAsReadLineGivesThem) {
+    TTempDir dir;
+    std::mt19937 random(852);
+    for (int document = 0; document < 40; ++document) {
+        std::string bytes;
+        const char alphabet[] = "ab#\r\n\n\n";
+        bool withCtrlZ = document % 4 == 0;
+        while (bytes.size() < 200000) {
+            if (random() % 50 == 0) bytes.append(70000 + random() % 5, 'x');
+            bytes += withCtrlZ && random() % 2000 == 0 ? CtrlZ : alphabet[random() % (sizeof alphabet - 1)];
+        }
+        WriteFile("text.dta", bytes);
+
+        std::vector<std::pair<std::string, std::int64_t>> expected, skipped;
+        std::string line;
+        TTextReader full("text.dta");
+        while (!full.Eof()) {
+            std::int64_t start = full.TextPos();
+            full.ReadLine(line);
+            std::string_view raw = std::string_view(bytes).substr(start, full.TextPos() - start);
+            if (raw.find_first_of("#\x1a") != std::string_view::npos)
+                expected.emplace_back(line, full.TextPos());
+        }
+        TTextReader skipping("text.dta");
+        for (;;) {
+            skipping.SkipLinesWithout('#');
+            if (skipping.Eof()) break;
+            skipping.ReadLine(line);
+            skipped.emplace_back(line, skipping.TextPos());
+        }
+        ASSERT_EQ(skipped, expected) << "document " << document;
+    }
 }
 
 TEST(TextReader, SeekTextStartsReadingAtOffset) {
