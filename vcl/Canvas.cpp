@@ -1,6 +1,8 @@
 #include "vcl/Canvas.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 // A new canvas draws in the 9-point Terminal face (6 x 12 pixel cells), small enough that a status
 // line of 80 cells under 25 rows fits the window's designed client area.
@@ -10,8 +12,58 @@ TCanvas::TCanvas(int width, int height)
       height_(height),
       pixels_(static_cast<size_t>(width) * height) {}
 
+namespace {
+
+// Cells up to this wide are drawn from row masks, one bit per pixel.
+constexpr int MaskedCellWidth = 64;
+
+// Four pixels at once (a GCC and Clang vector), and for each 4-bit group of a mask the four pixels'
+// selectors: all ones where the bit is set.
+typedef TColor TQuad __attribute__((vector_size(16)));
+const std::array<TQuad, 16> Quads = [] {
+    std::array<TQuad, 16> quads{};
+    for (unsigned n = 0; n < 16; ++n)
+        for (int j = 0; j < 4; ++j) quads[n][j] = (n >> j) & 1 ? ~TColor{0} : 0;
+    return quads;
+}();
+
+// Writes count pixels from bit 0 of bits on: background, or background ^ difference where a bit is set;
+// without a branch on the pixels.
+void drawBits(TColor* row, int count, std::uint64_t bits, TColor background, TColor difference) {
+    const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
+    int k = 0;
+    for (; k + 4 <= count; k += 4, bits >>= 4) {
+        TQuad pixels = background4 ^ (difference4 & Quads[bits & 15]);
+        std::memcpy(row + k, &pixels, sizeof pixels);
+    }
+    for (; k < count; ++k, bits >>= 1)
+        row[k] = background ^ (difference & (0u - static_cast<TColor>(bits & 1)));
+}
+
+}  // namespace
+
 TTerminalFace TCanvas::face() const {
-    return TerminalFaceForPointSize(Font.Size);
+    if (Font.Size != faceSize_) {
+        face_ = TerminalFaceForPointSize(Font.Size);
+        faceSize_ = Font.Size;
+    }
+    return face_;
+}
+
+// Every cell row of every glyph as a mask whose bit k is the cell's pixel k from the left, built once per
+// face; none for faces too wide for a mask.
+const std::uint64_t* TCanvas::cellMasks(const TTerminalFace& face) {
+    if (face.CellWidth() > MaskedCellWidth) return nullptr;
+    if (face.Strike == maskFace_.Strike && face.Scale == maskFace_.Scale) return masks_.data();
+    int width = face.CellWidth(), height = face.CellHeight();
+    masks_.assign(static_cast<size_t>(256) * height, 0);
+    for (int ch = 0; ch < 256; ++ch)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (face.Pixel(static_cast<std::uint8_t>(ch), x, y))
+                    masks_[ch * height + y] |= std::uint64_t{1} << x;
+    maskFace_ = face;
+    return masks_.data();
 }
 
 void TCanvas::fillClipped(int left, int top, int right, int bottom, TColor color) {
@@ -19,8 +71,9 @@ void TCanvas::fillClipped(int left, int top, int right, int bottom, TColor color
     top = std::max(top, 0);
     right = std::min(right, width_);
     bottom = std::min(bottom, height_);
+    if (left >= right) return;
     for (int y = top; y < bottom; ++y)
-        std::fill_n(&pixels_[static_cast<size_t>(y) * width_ + left], std::max(0, right - left), color);
+        std::fill_n(&pixels_[static_cast<size_t>(y) * width_ + left], right - left, color);
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -29,20 +82,40 @@ void TCanvas::FillRect(const TRect& rect) {
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
     TTerminalFace f = face();
+    const std::uint64_t* masks = cellMasks(f);
     int cellWidth = f.CellWidth();
     int cellHeight = f.CellHeight();
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto ch = static_cast<std::uint8_t>(text[i]);
         int cellLeft = x + static_cast<int>(i) * cellWidth;
-        int left = std::max(cellLeft, 0), right = std::min(cellLeft + cellWidth, width_);
-        int top = std::max(y, 0), bottom = std::min(y + cellHeight, height_);
-        for (int py = top; py < bottom; ++py) {
-            TColor* row = &pixels_[static_cast<size_t>(py) * width_];
-            for (int px = left; px < right; ++px)
-                row[px] = f.Pixel(ch, px - cellLeft, py - y) ? Font.Color : Brush.Color;
-        }
+        if (masks != nullptr)
+            drawCell(cellLeft, y, masks + ch * cellHeight, cellWidth, cellHeight);
+        else
+            drawCellPixelwise(cellLeft, y, f, ch);
     }
     pen_ = {x + static_cast<int>(text.size()) * cellWidth, y};
+}
+
+void TCanvas::drawCell(int cellLeft, int y, const std::uint64_t* masks, int cellWidth, int cellHeight) {
+    int left = std::max(cellLeft, 0), right = std::min(cellLeft + cellWidth, width_);
+    int top = std::max(y, 0), bottom = std::min(y + cellHeight, height_);
+    if (left >= right) return;
+    const TColor background = Brush.Color, difference = Font.Color ^ Brush.Color;
+    for (int py = top; py < bottom; ++py) {
+        std::uint64_t bits = masks[py - y] >> (left - cellLeft);
+        drawBits(&pixels_[static_cast<size_t>(py) * width_ + left], right - left, bits, background,
+                 difference);
+    }
+}
+
+void TCanvas::drawCellPixelwise(int cellLeft, int y, const TTerminalFace& face, std::uint8_t ch) {
+    int left = std::max(cellLeft, 0), right = std::min(cellLeft + face.CellWidth(), width_);
+    int top = std::max(y, 0), bottom = std::min(y + face.CellHeight(), height_);
+    for (int py = top; py < bottom; ++py) {
+        TColor* row = &pixels_[static_cast<size_t>(py) * width_];
+        for (int px = left; px < right; ++px)
+            row[px] = face.Pixel(ch, px - cellLeft, py - y) ? Font.Color : Brush.Color;
+    }
 }
 
 int TCanvas::TextWidth(std::string_view text) const {
@@ -57,22 +130,32 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     // The reader copies only between rectangles of the same size; other sizes would call for scaling.
     int width = std::min(dest.Width(), sourceRect.Width());
     int height = std::min(dest.Height(), sourceRect.Height());
-    std::vector<TColor> rows(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
-    auto inside = [](const TCanvas& c, int x, int y) {
-        return x >= 0 && y >= 0 && x < c.width_ && y < c.height_;
-    };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            int sx = sourceRect.Left + x, sy = sourceRect.Top + y;
-            rows[static_cast<size_t>(y) * width + x] =
-                inside(source, sx, sy) ? source.Pixel(sx, sy) : clBlack;
-        }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            int dx = dest.Left + x, dy = dest.Top + y;
-            if (inside(*this, dx, dy))
-                pixels_[static_cast<size_t>(dy) * width_ + dx] = rows[static_cast<size_t>(y) * width + x];
-        }
+    if (width <= 0) return;
+    // Within a canvas, rows go in the order that reads each source row before it is overwritten.
+    bool bottomUp = &source == this && dest.Top > sourceRect.Top;
+    for (int i = 0; i < height; ++i) {
+        int y = bottomUp ? height - 1 - i : i;
+        copyRow(dest.Left, dest.Top + y, source, sourceRect.Left, sourceRect.Top + y, width);
+    }
+}
+
+// Copies one row of width pixels; source pixels outside the source canvas come out black, and pixels that
+// fall outside this canvas are left out.
+void TCanvas::copyRow(int destX, int destY, const TCanvas& source, int sourceX, int sourceY, int width) {
+    if (destY < 0 || destY >= height_) return;
+    int from = std::max(0, -destX), to = std::min(width, width_ - destX);
+    if (from >= to) return;
+    bool rowInside = sourceY >= 0 && sourceY < source.height_;
+    int insideFrom = rowInside ? std::clamp(-sourceX, from, to) : to;
+    int insideTo = rowInside ? std::clamp(source.width_ - sourceX, insideFrom, to) : to;
+    TColor* row = &pixels_[static_cast<size_t>(destY) * width_];
+    // memmove first: the rectangles may overlap within the row, and the black ends are no source.
+    if (insideFrom < insideTo)
+        std::memmove(row + destX + insideFrom,
+                     &source.pixels_[static_cast<size_t>(sourceY) * source.width_ + sourceX + insideFrom],
+                     static_cast<size_t>(insideTo - insideFrom) * sizeof(TColor));
+    std::fill(row + destX + from, row + destX + insideFrom, clBlack);
+    std::fill(row + destX + insideTo, row + destX + to, clBlack);
 }
 
 void TCanvas::SetSize(int width, int height) {

@@ -1,6 +1,8 @@
 // A drawing surface over an in-memory pixel buffer, with the calls the reader draws through.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,9 +37,19 @@ public:
 private:
     TTerminalFace face() const;
     void fillClipped(int left, int top, int right, int bottom, TColor color);
+    const std::uint64_t* cellMasks(const TTerminalFace& face);
+    void drawCell(int cellLeft, int y, const std::uint64_t* masks, int cellWidth, int cellHeight);
+    void drawCellPixelwise(int cellLeft, int y, const TTerminalFace& face, std::uint8_t ch);
+    void copyRow(int destX, int destY, const TCanvas& source, int sourceX, int sourceY, int width);
 
     int width_;
     int height_;
     std::vector<TColor> pixels_;
     TPoint pen_;
+
+    // The face of the last font size asked for, and the pixel rows of its cells.
+    mutable std::optional<int> faceSize_;
+    mutable TTerminalFace face_{};
+    TTerminalFace maskFace_{};
+    std::vector<std::uint64_t> masks_;
 };
