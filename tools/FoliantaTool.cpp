@@ -1,7 +1,9 @@
-// folianta-tool: turns a plain document into an encoded one and back.
+// folianta-tool: turns a plain document into an encoded one and back, and builds a document's index.
 //
 //   folianta-tool encode IN OUT
 //   folianta-tool decode IN OUT
+//   folianta-tool index          builds "text.idx" for the "text.dta" of the current directory exactly as
+//                                the reader does, and prints the number of pages
 //
 // Exit codes: 0 done, 1 the input could not be read or converted or the output not written, 2 usage.
 // OUT is only replaced once the whole result is written, so a failed run leaves no output behind.
@@ -17,8 +19,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/Encoder.h"
+#include "store/IoError.h"
+#include "store/PageIndex.h"
 
 namespace {
 
@@ -61,8 +66,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::filesystem::path target(path);
     std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
-    std::string temporary =
-        (directory / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
+    std::string hidden = target.filename().string().insert(0, 1, '.');
+    std::string temporary = (directory / (hidden + "." + std::to_string(::getpid()) + ".tmp")).string();
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) throw TFileError("cannot write " + path + ": " + SystemReason());
     auto failure = [&] {
@@ -93,13 +98,25 @@ int Convert(std::string_view command, const std::string& in, const std::string& 
     return ExitFailure;
 }
 
+int Index() {
+    try {
+        std::vector<TIndexEntry> PageIndex;
+        BuildIndex(PageIndex, DataFileEncoded());
+        std::cout << PageIndex.size() << "\n";
+        return 0;
+    } catch (const EInOutError& error) {
+        std::cerr << "folianta-tool: cannot index " << DataFileName << ": " << error.what() << "\n";
+    }
+    return ExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string_view command = argc == 4 ? argv[1] : "";
-    if (command != "encode" && command != "decode") {
-        std::cerr << "usage: folianta-tool encode|decode IN OUT\n";
-        return ExitUsage;
-    }
-    return Convert(command, argv[2], argv[3]);
+    std::string_view command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && command == "index") return Index();
+    if (argc == 4 && (command == "encode" || command == "decode")) return Convert(command, argv[2], argv[3]);
+    std::cerr << "usage: folianta-tool encode|decode IN OUT\n"
+                 "       folianta-tool index\n";
+    return ExitUsage;
 }
