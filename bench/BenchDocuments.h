@@ -1,0 +1,35 @@
+// The documents the benchmarks run on, generated once into a data directory and reused by later runs.
+//
+//   FOLIANTA_BENCH_MB     size of the large plain and encoded documents in MiB (default 512, at most 2047)
+//   FOLIANTA_BENCH_PAGES  pages of the many-page document (default 1000000)
+//   FOLIANTA_BENCH_DIR    where the documents are kept (default: bench-data in the build directory)
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+struct TBenchDocuments {
+    std::int64_t Bytes = 0;
+    std::int64_t Pages = 0;
+    std::filesystem::path Plain;      // Bytes of plain text
+    std::filesystem::path Encoded;    // Bytes of encoded text
+    std::filesystem::path ManyPages;  // Pages short pages
+    std::filesystem::path TenPages;   // ten short pages
+    std::filesystem::path Screen;     // a start page that fills the screen with colours and links
+};
+
+// Generates what is missing; the benchmarks read the result through Documents().
+void PrepareDocuments();
+const TBenchDocuments& Documents();
+
+// Makes a directory the current one for the scope: the reader opens "text.dta" of the current directory.
+class TCurrentDirectory {
+public:
+    explicit TCurrentDirectory(const std::filesystem::path& directory);
+    ~TCurrentDirectory();
+    TCurrentDirectory(const TCurrentDirectory&) = delete;
+    TCurrentDirectory& operator=(const TCurrentDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};

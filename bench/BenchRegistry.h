@@ -1,0 +1,5 @@
+// The benchmark groups; main registers them once the documents are ready.
+#pragma once
+
+void RegisterStoreBenchmarks();
+void RegisterScreenBenchmarks();

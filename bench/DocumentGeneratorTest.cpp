@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "bench/DocumentGenerator.h"
+#include "store/Encoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class DocumentGenerator : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "folianta-generator-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    std::string Generate(const TDocumentShape& shape, const std::string& name) {
+        WriteDocument(shape, root_ / name);
+        return ReadFile(root_ / name);
+    }
+
+    fs::path root_;
+};
+
+// The encoded document holds what the project's encoder makes of the plain one: no byte of the text is
+// one the encoder refuses, and the pool of encoded lines stays in step with the plain lines.
+TEST_F(DocumentGenerator, EncodedIsTheEncodersOutputForThePlainText) {
+    std::string plain = Generate({.Encoded = false, .Pages = 300, .Seed = 7}, "plain");
+    std::string encoded = Generate({.Encoded = true, .Pages = 300, .Seed = 7}, "encoded");
+    ASSERT_TRUE(plain.starts_with("#START "));
+    EXPECT_EQ(EncodeDocument(plain), encoded);
+}
+
+TEST_F(DocumentGenerator, SameShapeGivesTheSameBytesOfTheSizeAsked) {
+    TDocumentShape shape{.Encoded = false, .Bytes = 300000, .Seed = 3};
+    std::string first = Generate(shape, "first");
+    EXPECT_EQ(Generate(shape, "second"), first);
+    EXPECT_GE(first.size(), 300000u);
+    EXPECT_NE(Generate({.Encoded = false, .Bytes = 300000, .Seed = 4}, "other"), first);
+    EXPECT_FALSE(fs::exists(root_ / "first.tmp"));
+}
+
+}  // namespace
