@@ -1,10 +1,12 @@
 // The line reader against the model of its rules: every line, every TextPos and Eof from the start of
-// the file, and again after SeekText to chosen offsets. A filler line can push the fuzzed bytes across
-// the reader's 64 KiB buffer, so that refills fall inside lines, CR LF pairs and Ctrl-Z tails.
+// the file, only the lines that hold a mark, and again after SeekText to chosen offsets. A filler line
+// can push the fuzzed bytes across the reader's 64 KiB buffer, so that refills fall inside lines, CR LF
+// pairs and Ctrl-Z tails.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -30,6 +32,30 @@ void CompareLines(TTextReader& reader, TLineModel& model, int count) {
     }
 }
 
+// Skipping the lines without the mark leaves the lines of a full reading whose bytes hold the mark or
+// Ctrl-Z, each with its position.
+void CompareSkipping(TTextReader& reader, const std::string& bytes, char mark) {
+    reader.SeekText(0);
+    TLineModel model(bytes, 0);
+    std::string line;
+    for (;;) {
+        reader.SkipLinesWithout(mark);
+        std::string expected;
+        bool found = false;
+        while (!found && !model.Eof()) {
+            std::size_t start = model.Pos();
+            expected = model.ReadLine();
+            std::string_view raw(bytes.data() + start, model.Pos() - start);
+            found = raw.find(mark) != std::string_view::npos || raw.find(CtrlZ) != std::string_view::npos;
+        }
+        FUZZ_CHECK(reader.Eof() == !found);
+        if (!found) return;
+        reader.ReadLine(line);
+        FUZZ_CHECK(line == expected);
+        FUZZ_CHECK(reader.TextPos() == static_cast<std::int64_t>(model.Pos()));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     bool straddle = input.ConsumeIntegral<std::uint8_t>() < 32;  // one input in eight: 64 KiB to read
     auto shift = input.ConsumeIntegral<std::uint16_t>();
+    char mark = input.ConsumeBool() ? '#' : input.ConsumeIntegral<char>();
     std::vector<std::uint32_t> seeks(input.ConsumeIntegralInRange(0, 4));
     for (std::uint32_t& seek : seeks) seek = input.ConsumeIntegral<std::uint32_t>();
     std::string bytes = input.ConsumeRemainingBytesAsString();
@@ -49,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TLineModel whole(bytes, 0);
     CompareLines(reader, whole, INT32_MAX);
     FUZZ_CHECK(reader.Eof());
+    CompareSkipping(reader, bytes, mark);
 
     for (std::uint32_t seek : seeks) {
         std::size_t offset = seek % (bytes.size() + 3);
