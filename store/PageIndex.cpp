@@ -36,7 +36,8 @@ std::int32_t GetInt32(const unsigned char* at) {
 TEntryBytes EncodeEntry(const TIndexEntry& entry) {
     TEntryBytes bytes{};
     bytes[0] = static_cast<unsigned char>(entry.Name.size());
-    std::copy(entry.Name.str().begin(), entry.Name.str().end(), bytes.begin() + 1);
+    std::string_view name = entry.Name;
+    std::copy(name.begin(), name.end(), bytes.begin() + 1);
     PutInt32(&bytes[12], entry.Offset);
     return bytes;
 }
