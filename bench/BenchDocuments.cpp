@@ -63,9 +63,9 @@ void EnsureIndex(const fs::path& directory) {
     TCurrentDirectory here(directory);
     std::vector<TIndexEntry> index;
     if (FileExists(IndexFileName))
-        LoadIndex(index, false);
+        LoadIndex(index, false, DocumentFilesFor(DataFileName));
     else
-        BuildIndex(index, false);
+        BuildIndex(index, false, DocumentFilesFor(DataFileName));
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ public:
         // As the encoder does: a first byte "#" would make the reader take the file as plain.
         if (written_ == 0 && encoded_ && stored.starts_with('#')) append("\r");
         append(encoded_ ? stored : plain);
-        append(encoded_ ? "\n" : "\r\n");
+        append("\r\n");
     }
     bool Encoded() const { return encoded_; }
     std::int64_t Written() const { return written_; }

@@ -93,12 +93,12 @@ void BenchCountLines(benchmark::State& state, fs::path directory) {
 
 void BenchBuildIndex(benchmark::State& state, fs::path directory) {
     TCurrentDirectory here(directory);
-    bool encoded = DataFileEncoded();
+    bool encoded = DataFileEncoded(DataFileName);
     std::size_t pages = 0;
     CountLines(DataFileName);
     for (auto _ : state) {
         std::vector<TIndexEntry> index;
-        BuildIndex(index, encoded);
+        BuildIndex(index, encoded, DocumentFilesFor(DataFileName));
         pages = index.size();
         index = {};
         GiveBackMemory(state);
@@ -109,11 +109,11 @@ void BenchBuildIndex(benchmark::State& state, fs::path directory) {
 
 void BenchLoadIndex(benchmark::State& state, fs::path directory) {
     TCurrentDirectory here(directory);
-    bool encoded = DataFileEncoded();
+    bool encoded = DataFileEncoded(DataFileName);
     std::size_t pages = 0;
     for (auto _ : state) {
         std::vector<TIndexEntry> index;
-        LoadIndex(index, encoded);
+        LoadIndex(index, encoded, DocumentFilesFor(DataFileName));
         pages = index.size();
         index = {};
         GiveBackMemory(state);
@@ -146,7 +146,7 @@ struct TStartedReader {
         TCurrentDirectory here(Directory);
         if (!FileExists(IndexFileName)) {
             std::vector<TIndexEntry> index;
-            BuildIndex(index, DataFileEncoded());
+            BuildIndex(index, DataFileEncoded(DataFileName), DocumentFilesFor(DataFileName));
         }
         Form = std::make_unique<TForm1>(Host);
         Form->Create();

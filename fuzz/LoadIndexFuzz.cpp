@@ -46,7 +46,7 @@ TSetUp& SetUp() {
         EnterPrivateDirectory();
         WriteBytes("text.dta", Document);
         auto made = new TSetUp;
-        BuildIndex(made->Built, false);
+        BuildIndex(made->Built, false, DocumentFilesFor(DataFileName));
         std::ifstream built("text.idx", std::ios::binary);
         made->BuiltBytes.assign(std::istreambuf_iterator<char>(built), {});
         made->Form = std::make_unique<TForm1>(made->Host);
@@ -69,7 +69,7 @@ void CheckLoadIndex(std::string_view index) {
     TSetUp& setUp = SetUp();
     std::vector<TIndexEntry> loaded;
     try {
-        LoadIndex(loaded, false);
+        LoadIndex(loaded, false, DocumentFilesFor(DataFileName));
     } catch (const EInOutError& e) {
         FUZZ_CHECK(e.ErrorCode == ioReadBeyondEnd && index.size() < 4);
         return;

@@ -5,6 +5,9 @@
 
 #include <string_view>
 
+// The screen shows the first 80 visible characters of a line; the rest is cut.
+constexpr int Columns = 80;
+
 // A link as the scan meets its opening "{".
 struct TLinkMark {
     int Col = 0;              // 1 + the number of visible characters before the label

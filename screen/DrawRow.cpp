@@ -2,7 +2,7 @@
 #include <string>
 
 #include "model/Markup.h"
-#include "screen/ColorCode.h"
+#include "model/ColorCode.h"
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 

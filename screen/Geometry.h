@@ -1,33 +1,16 @@
-// The text screen's fixed data and measures: palette, ruler, status text, margins and window size.
+// The text screen's fixed data and measures: ruler, status text, margins and window size.
 #pragma once
 
 #include <array>
 #include <string_view>
 
+#include "model/Markup.h"
+#include "model/Palette.h"
 #include "vcl/Canvas.h"
 #include "vcl/Graphics.h"
 
-// The DOS colours 1 to 15; entry 0 is unused (black is the window's background, not a palette colour).
-constexpr std::array<TColor, 16> DosPalette = {
-    clBlack,
-    RGB(0, 0, 128),
-    RGB(0, 128, 0),
-    RGB(0, 128, 128),
-    RGB(128, 0, 0),
-    RGB(128, 0, 128),
-    RGB(128, 128, 0),
-    RGB(192, 192, 192),
-    RGB(128, 128, 128),
-    RGB(0, 0, 255),
-    RGB(0, 255, 0),
-    RGB(0, 255, 255),
-    RGB(255, 0, 0),
-    RGB(255, 0, 255),
-    RGB(255, 255, 0),
-    RGB(255, 255, 255),
-};
+static_assert(RGB(0, 0, 128) == DosPalette[1], "palette entries are window colours as they stand");
 
-constexpr int Columns = 80;
 constexpr int Margin = 12;  // left and top margin of the text grid, in pixels
 
 constexpr std::string_view RulerText =

@@ -4,9 +4,9 @@
 
 void TForm1::FormCreate(TObject*) {
     for (int i = 1; i <= 15; ++i) Palette[i] = DosPalette[i];
-    AltBackColor = clGreen;
+    AltBackColor = AltBackground;
     RowCount = 25;
-    Encoded = DataFileEncoded();
+    Encoded = DataFileEncoded(Document.Data);
 
     Canvas->Font.Name = "Terminal";
     Canvas->Font.Style = 0;
@@ -18,10 +18,10 @@ void TForm1::FormCreate(TObject*) {
     LineHeight = Canvas->TextHeight("0");
 
     try {
-        if (FileExists(IndexFileName))
-            LoadIndex(PageIndex, Encoded);
+        if (FileExists(Document.Index))
+            LoadIndex(PageIndex, Encoded, Document);
         else
-            BuildIndex(PageIndex, Encoded);
+            BuildIndex(PageIndex, Encoded, Document);
     } catch (...) {
         PageLookup.Rebuild(PageIndex);
         throw;

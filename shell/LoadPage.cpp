@@ -22,7 +22,7 @@ void TForm1::LoadPage(std::string_view name) {
     try {
         int found = PageLookup.Find(name);
         if (found >= 0 && PageIndex[found].Offset >= 0)
-            ReadPageLines(PageIndex[found].Offset, Encoded, PageLines, CurrentLine);
+            ReadPageLines(Document.Data, PageIndex[found].Offset, Encoded, PageLines, CurrentLine);
     } catch (...) {
         settle();
         throw;

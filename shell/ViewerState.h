@@ -17,6 +17,7 @@ struct TViewerState {
     std::array<TColor, 16> Palette{};  // entries 1 to 15 are used
     TColor AltBackColor = clBlack;
     bool Encoded = false;
+    TDocumentFiles Document = DocumentFilesFor(DataFileName);
 
     std::vector<TIndexEntry> PageIndex;
     TPageLookup PageLookup;

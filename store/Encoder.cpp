@@ -1,16 +1,12 @@
 #include "store/Encoder.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "store/FragmentTable.h"
 #include "store/Kodol.h"
+#include "store/TextReader.h"
 
 namespace {
 
-constexpr char LineFeed = '\n';
 constexpr char CarriageReturn = '\r';
-constexpr char CtrlZ = 26;
 
 // The fragment to store at the start of text: the longest one that matches, or none.
 const TFragment* FragmentAt(std::string_view text) {
@@ -22,25 +18,34 @@ const TFragment* FragmentAt(std::string_view text) {
     return best;
 }
 
-bool IsEndMark(std::string_view rest) {
-    return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char byte) { return byte == CtrlZ; });
+std::string_view TerminatorOf(TLineEnd end) {
+    switch (end) {
+        case TLineEnd::LF:
+            return "\n";
+        case TLineEnd::CRLF:
+            return "\r\n";
+        case TLineEnd::None:
+            break;
+    }
+    return "";
 }
 
-std::string UnencodableMessage(char byte, std::size_t column) {
-    auto value = static_cast<unsigned char>(byte);
+std::string UnencodableMessage(char byte) {
     if (byte == CarriageReturn) return "CR without LF: the reader would drop it";
-    if (byte == CtrlZ && column == 1) return "Ctrl-Z at the start of a line: the reader would stop there";
     if (byte == CtrlZ) return "Ctrl-Z inside a line: the reader would cut the line there";
-    return "byte " + std::to_string(value) + " is a code byte: the reader would expand it";
+    return "byte " + std::to_string(static_cast<unsigned char>(byte)) +
+           " is a code byte: the reader would expand it";
 }
 
-void CheckEncodable(std::string_view line, std::size_t lineNumber) {
-    auto bad = std::find_if(line.begin(), line.end(), [](char byte) {
-        return byte == CarriageReturn || byte == CtrlZ || IsCodeByte(static_cast<unsigned char>(byte));
-    });
-    if (bad == line.end()) return;
-    std::size_t column = static_cast<std::size_t>(bad - line.begin()) + 1;
-    throw TDocumentError(lineNumber, column, UnencodableMessage(*bad, column));
+// The encoded file holds a line only when the reader gives back exactly its bytes: no byte the reader
+// drops (a lone CR) or cuts at (Ctrl-Z), and no code byte, which the decoder would expand.
+void CheckEncodable(std::string_view raw, std::string_view line, std::size_t lineNumber) {
+    std::size_t column = 0;
+    while (column < line.size() && raw[column] == line[column] &&
+           !IsCodeByte(static_cast<unsigned char>(line[column])))
+        ++column;
+    if (column < line.size() || column < raw.size())
+        throw TDocumentError(lineNumber, column + 1, UnencodableMessage(raw[column]));
 }
 
 // A file whose first byte is "#" counts as plain. A CR in front of it changes that byte without changing
@@ -49,36 +54,22 @@ void GuardFirstByte(std::string& stored) {
     if (stored.starts_with('#')) stored.insert(stored.begin(), CarriageReturn);
 }
 
-// Skips the rest of a physical line after a Ctrl-Z inside it. Returns where the next line starts, or npos
-// when a second Ctrl-Z ends the data.
-std::size_t SkipRestOfLine(std::string_view bytes, std::size_t pos) {
-    std::size_t stop = bytes.find_first_of(std::string_view("\n\x1A", 2), pos);
-    if (stop == std::string_view::npos) return bytes.size();
-    return bytes[stop] == LineFeed ? stop + 1 : std::string_view::npos;
-}
-
-// Reads the line that starts at pos into line and returns where the next one starts (npos: end of data).
-std::size_t ReadLine(std::string_view bytes, std::size_t pos, std::string& line) {
-    while (pos < bytes.size()) {
-        char byte = bytes[pos++];
-        if (byte == LineFeed) return pos;
-        if (byte == CtrlZ) return SkipRestOfLine(bytes, pos);
-        bool terminator = byte == CarriageReturn && pos < bytes.size() && bytes[pos] == LineFeed;
-        if (terminator) return pos + 1;
-        if (byte != CarriageReturn) line += byte;
+// Calls each(raw, line, end) for every line the reader reads from bytes, raw being the line's bytes
+// without its terminator. Returns where the data ends: the bytes from there on the reader never reads.
+template <typename TEach>
+std::size_t ForEachLine(std::string_view bytes, TEach each) {
+    TTextReader reader(TInMemory{bytes});
+    std::string line;
+    auto start = static_cast<std::size_t>(reader.TextPos());
+    while (!reader.Eof()) {
+        reader.ReadLine(line);
+        auto next = static_cast<std::size_t>(reader.TextPos());
+        std::string_view raw = bytes.substr(start, next - start);
+        raw.remove_suffix(TerminatorOf(reader.LastLineEnd()).size());
+        each(raw, line, reader.LastLineEnd());
+        start = next;
     }
-    return pos;
-}
-
-// The lines of a file by the reader's rules: LF or CR LF ends a line, a lone CR is dropped, Ctrl-Z ends
-// the data at the start of a line and the line's text inside it.
-std::vector<std::string> ReadLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size() && bytes[pos] != CtrlZ) {
-        pos = ReadLine(bytes, pos, lines.emplace_back());
-    }
-    return lines;
+    return start;
 }
 
 }  // namespace
@@ -95,18 +86,18 @@ std::string EncodeLine(std::string_view text) {
     return HalfReverse(coded);
 }
 
+// Every line keeps its terminator, and what follows the end of the data (DOS editors' Ctrl-Z end mark)
+// is kept as it stands, so decoding gives back every byte.
 std::string EncodeDocument(std::string_view plain) {
     std::string stored;
-    std::size_t lineNumber = 1;
-    for (std::size_t start = 0; start < plain.size() && !IsEndMark(plain.substr(start)); ++lineNumber) {
-        std::size_t end = std::min(plain.find(LineFeed, start), plain.size());
-        std::string_view line = plain.substr(start, end - start);
-        if (end < plain.size() && line.ends_with(CarriageReturn)) line.remove_suffix(1);
-        CheckEncodable(line, lineNumber);
-        stored += EncodeLine(line);
-        stored += LineFeed;
-        start = end + 1;
-    }
+    std::size_t lineNumber = 0;
+    std::size_t dataEnd =
+        ForEachLine(plain, [&](std::string_view raw, const std::string& line, TLineEnd end) {
+            CheckEncodable(raw, line, ++lineNumber);
+            stored += EncodeLine(line);
+            stored += TerminatorOf(end);
+        });
+    stored += plain.substr(dataEnd);
     GuardFirstByte(stored);
     return stored;
 }
@@ -116,9 +107,14 @@ std::string DecodeDocument(std::string_view stored) {
         throw TDocumentError(1, 1, "the file begins with \"#\": the reader takes it as plain, not encoded");
     }
     std::string text;
-    for (const std::string& line : ReadLines(stored)) {
+    bool atLineStart = true;
+    std::size_t dataEnd = ForEachLine(stored, [&](std::string_view, const std::string& line, TLineEnd end) {
         text += DecodeLine(line);
-        text += LineFeed;
-    }
+        text += TerminatorOf(end);
+        atLineStart = end != TLineEnd::None;
+    });
+    // Data that ended inside a line (a second Ctrl-Z after one that cut it) would read on in a plain file
+    // if what follows were kept, so only an end mark at the start of a line is kept.
+    if (atLineStart) text += stored.substr(dataEnd);
     return text;
 }

@@ -22,11 +22,12 @@ public:
 // each position first, and then the halves are reversed. The text must hold no code byte, LF, CR or Ctrl-Z.
 std::string EncodeLine(std::string_view text);
 
-// Encodes a document whose lines end with LF or CR LF; the result ends every line with LF. Throws
-// TDocumentError for a byte the encoded file could not give back: a code byte, a CR without LF, or a
-// Ctrl-Z other than trailing ones at the start of a line (the end-of-file mark of DOS editors).
+// Encodes a document line by line, as the reader splits it; every line keeps its terminator (LF, CR LF or
+// none) and the bytes after the end of the data stay as they are. Throws TDocumentError for a byte the
+// encoded file could not give back: a code byte, a CR without LF, or a Ctrl-Z inside a line.
 std::string EncodeDocument(std::string_view plain);
 
-// Reads an encoded file the way the reader does and returns its text, every line ended by LF. Throws
-// TDocumentError when the file begins with "#", since the reader would take it as plain.
+// Reads an encoded file the way the reader does and returns its text, every line with the terminator it
+// had, and an end mark after the data as it stands. Throws TDocumentError when the file begins with "#",
+// since the reader would take it as plain.
 std::string DecodeDocument(std::string_view stored);

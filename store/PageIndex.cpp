@@ -18,8 +18,6 @@
 
 namespace {
 
-const std::string IndexTempName = IndexFileName + ".tmp";
-
 using TEntryBytes = std::array<unsigned char, IndexEntrySize>;
 
 void PutInt32(unsigned char* at, std::int32_t value) {
@@ -164,8 +162,13 @@ std::size_t NameHash(std::uint64_t packed, std::size_t length) {
 static_assert(std::none_of(FragmentTable.begin(), FragmentTable.end(),
                            [](const TFragment& fragment) { return fragment.Expansion.starts_with('#'); }));
 
-bool DataFileEncoded() {
-    TTextReader DataFile(DataFileName);
+TDocumentFiles DocumentFilesFor(const std::string& dataPath) {
+    std::string folder = dataPath.substr(0, dataPath.rfind('/') + 1);
+    return {dataPath, folder + IndexFileName, folder + IndexFileName + ".tmp"};
+}
+
+bool DataFileEncoded(const std::string& dataPath) {
+    TTextReader DataFile(dataPath);
     return DataFile.ReadChar() != '#';
 }
 
@@ -176,11 +179,11 @@ bool HeaderName(std::string_view text, TPageName& name) {
     return true;
 }
 
-void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
+void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
     PageIndex.clear();
-    std::int32_t dataSize = DataFileSize(DataFileName);
-    TTextReader DataFile(DataFileName);
-    TIndexWriter IndexFile(IndexTempName);
+    std::int32_t dataSize = DataFileSize(Files.Data);
+    TTextReader DataFile(Files.Data);
+    TIndexWriter IndexFile(Files.IndexTemp);
     unsigned char header[IndexHeaderSize];
     PutInt32(header, dataSize);
     IndexFile.Write(header, sizeof header);
@@ -201,19 +204,19 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
         IndexFile.Write(EncodeEntry(PageIndex.back()).data(), IndexEntrySize);
     }
     IndexFile.Commit();
-    if (std::rename(IndexTempName.c_str(), IndexFileName.c_str()) != 0) {
+    if (std::rename(Files.IndexTemp.c_str(), Files.Index.c_str()) != 0) {
         int error = errno;
-        std::remove(IndexTempName.c_str());
+        std::remove(Files.IndexTemp.c_str());
         RaiseOsError(error);
     }
 }
 
-void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
+void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
     {
-        TIndexReader IndexFile(IndexFileName);
+        TIndexReader IndexFile(Files.Index);
         unsigned char header[IndexHeaderSize];
         IndexFile.Read(header, sizeof header);
-        std::int32_t dataSize = DataFileSize(DataFileName);
+        std::int32_t dataSize = DataFileSize(Files.Data);
         std::int64_t count = (IndexFile.Size() - IndexHeaderSize) / IndexEntrySize;
         // Every page takes at least one byte of "text.dta", so an index of more entries is damaged. It is
         // built anew rather than read: a sparse file could make it of any size.
@@ -222,7 +225,7 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded) {
             return;
         }
     }
-    BuildIndex(PageIndex, Encoded);
+    BuildIndex(PageIndex, Encoded, Files);
 }
 
 // At most half the slots are taken, so that probe runs stay short and an empty slot always exists. The

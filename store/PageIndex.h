@@ -13,6 +13,17 @@
 inline const std::string DataFileName = "text.dta";
 inline const std::string IndexFileName = "text.idx";
 
+// The files of one document: its text, and the index kept beside it in the same folder with the
+// temporary name the index is written under before it replaces the old one.
+struct TDocumentFiles {
+    std::string Data;
+    std::string Index;
+    std::string IndexTemp;
+};
+
+// The files of the document at dataPath; the reader's own is DataFileName of the current directory.
+TDocumentFiles DocumentFilesFor(const std::string& dataPath);
+
 constexpr int IndexHeaderSize = 4;
 constexpr int IndexEntrySize = 16;
 
@@ -22,16 +33,16 @@ struct TIndexEntry {
     friend bool operator==(const TIndexEntry&, const TIndexEntry&) = default;
 };
 
-// Whether "text.dta" is stored encoded: only a plain document begins with "#" (an empty one counts as
+// Whether the document is stored encoded: only a plain document begins with "#" (an empty one counts as
 // encoded).
-bool DataFileEncoded();
+bool DataFileEncoded(const std::string& dataPath);
 
-// Scans "text.dta", writes "text.idx" anew and fills PageIndex. The index is written to a temporary
-// file that replaces "text.idx" only when complete, so a failure leaves the old index or none.
-void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded);
+// Scans the document, writes its index anew and fills PageIndex. The index is written to a temporary
+// file that replaces the index only when complete, so a failure leaves the old index or none.
+void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
-// Reads "text.idx" into PageIndex, or rebuilds it when the size it records is not that of "text.dta".
-void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded);
+// Reads the index into PageIndex, or rebuilds it when the size it records is not the document's.
+void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
 // The page name a header line gives, or nothing when the line is no header.
 bool HeaderName(std::string_view text, TPageName& name);

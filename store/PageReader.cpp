@@ -12,9 +12,9 @@ bool IsHeader(const std::string& line) {
 
 }  // namespace
 
-void ReadPageLines(std::int32_t offset, bool Encoded, std::vector<TLine>& PageLines,
-                   std::string& CurrentLine) {
-    TTextReader DataFile(DataFileName);
+void ReadPageLines(const std::string& dataPath, std::int32_t offset, bool Encoded,
+                   std::vector<TLine>& PageLines, std::string& CurrentLine) {
+    TTextReader DataFile(dataPath);
     DataFile.SeekText(offset);
     CurrentLine.clear();
     while (!DataFile.Eof() && !IsHeader(CurrentLine)) {

@@ -1,4 +1,4 @@
-// Reading one page of "text.dta" by its index entry.
+// Reading one page of a document by its index entry.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +9,5 @@
 
 // Appends the body lines of the page that starts at offset to PageLines, each cut to 255 characters,
 // reading up to the next header line or the end of the data. Lines read before an I/O error stay.
-void ReadPageLines(std::int32_t offset, bool Encoded, std::vector<TLine>& PageLines,
-                   std::string& CurrentLine);
+void ReadPageLines(const std::string& dataPath, std::int32_t offset, bool Encoded,
+                   std::vector<TLine>& PageLines, std::string& CurrentLine);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -16,7 +17,7 @@ constexpr std::size_t BufferSize = 1 << 16;
 
 }  // namespace
 
-TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize) {
+TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize), data_(buffer_.data()) {
     // Only a regular file is read: opening a FIFO would wait for a writer (hence O_NONBLOCK, which
     // regular files ignore), and a device such as /dev/zero might never end its first line.
     fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -29,11 +30,15 @@ TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize) {
     }
 }
 
+TTextReader::TTextReader(TInMemory memory)
+    : data_(memory.Bytes.data()), end_(memory.Bytes.size()), filePos_(static_cast<std::int64_t>(end_)) {}
+
 TTextReader::~TTextReader() {
-    close(fd_);
+    if (fd_ >= 0) close(fd_);
 }
 
 bool TTextReader::fill() {
+    if (fd_ < 0) return false;
     ssize_t n;
     do {
         n = read(fd_, buffer_.data(), buffer_.size());
@@ -46,41 +51,50 @@ bool TTextReader::fill() {
 }
 
 bool TTextReader::Eof() {
-    return atEnd() || buffer_[pos_] == CtrlZ;
+    return atEnd() || data_[pos_] == CtrlZ;
 }
 
 char TTextReader::ReadChar() {
-    return atEnd() ? CtrlZ : buffer_[pos_++];
+    return atEnd() ? CtrlZ : data_[pos_++];
 }
 
 void TTextReader::ReadLine(std::string& line) {
     line.clear();
+    lastEnd_ = TLineEnd::None;
     while (!atEnd()) {
         std::size_t start = pos_;
-        while (pos_ < end_ && buffer_[pos_] != '\n' && buffer_[pos_] != '\r' && buffer_[pos_] != CtrlZ)
-            ++pos_;
-        line.append(&buffer_[start], pos_ - start);
+        while (pos_ < end_ && data_[pos_] != '\n' && data_[pos_] != '\r' && data_[pos_] != CtrlZ) ++pos_;
+        line.append(&data_[start], pos_ - start);
         if (pos_ == end_) continue;
-        char stop = buffer_[pos_++];
-        if (stop == '\n') return;
+        char stop = data_[pos_++];
+        if (stop == '\n') {
+            lastEnd_ = TLineEnd::LF;
+            return;
+        }
         if (stop == CtrlZ) {
             skipRestOfLine();
             return;
         }
         // A CR ends the line only together with the LF after it; alone it is dropped.
-        if (!atEnd() && buffer_[pos_] == '\n') {
+        if (!atEnd() && data_[pos_] == '\n') {
             ++pos_;
+            lastEnd_ = TLineEnd::CRLF;
             return;
         }
     }
 }
 
 void TTextReader::skipRestOfLine() {
+    bool afterCr = false;
     while (!atEnd()) {
-        char c = buffer_[pos_];
+        char c = data_[pos_];
         if (c == CtrlZ) return;  // left in place: it ends the data
         ++pos_;
-        if (c == '\n') return;
+        if (c == '\n') {
+            lastEnd_ = afterCr ? TLineEnd::CRLF : TLineEnd::LF;
+            return;
+        }
+        afterCr = c == '\r';
     }
 }
 
@@ -100,7 +114,7 @@ const char* FindMarkOrCtrlZ(const char* from, const char* to, char mark) {
 void TTextReader::SkipLinesWithout(char mark) {
     std::int64_t lineStart = bufferStart() + static_cast<std::int64_t>(pos_);
     while (!atEnd()) {
-        std::string_view rest(&buffer_[pos_], end_ - pos_);
+        std::string_view rest(&data_[pos_], end_ - pos_);
         const char* found = FindMarkOrCtrlZ(rest.data(), rest.data() + rest.size(), mark);
         std::string_view before = found ? rest.substr(0, found - rest.data()) : rest;
         std::size_t lineFeed = before.rfind('\n');
@@ -120,6 +134,10 @@ void TTextReader::SkipLinesWithout(char mark) {
 }
 
 void TTextReader::SeekText(std::int64_t offset) {
+    if (fd_ < 0) {
+        pos_ = static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, filePos_));
+        return;
+    }
     pos_ = end_ = 0;
     off_t moved = lseek(fd_, offset, SEEK_SET);
     if (moved >= 0)

@@ -7,14 +7,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr char CtrlZ = 26;
+
+// How the last line read ended: the terminator that was consumed after its text, if any. A line cut by
+// Ctrl-Z ends as the rest of its physical line ended.
+enum class TLineEnd { None, LF, CRLF };
+
+// Bytes already in memory, read by the same rules as a file.
+struct TInMemory {
+    std::string_view Bytes;
+};
 
 class TTextReader {
 public:
     // Opens the file for reading; raises EInOutError when it cannot.
     explicit TTextReader(const std::string& name);
+    // Reads the bytes in place; they must outlive the reader.
+    explicit TTextReader(TInMemory memory);
     ~TTextReader();
     TTextReader(const TTextReader&) = delete;
     TTextReader& operator=(const TTextReader&) = delete;
@@ -23,6 +35,8 @@ public:
     bool Eof();
     // Reads the next line, without its terminator, into line (empty at the end of the data).
     void ReadLine(std::string& line);
+    // The terminator of the line ReadLine gave last.
+    TLineEnd LastLineEnd() const { return lastEnd_; }
     // The next byte, consumed; Ctrl-Z at the end of the file.
     char ReadChar();
     // From the start of a line, skips whole lines that hold neither mark nor Ctrl-Z, and stops at the
@@ -40,9 +54,11 @@ private:
     void skipRestOfLine();
     std::int64_t bufferStart() const { return filePos_ - static_cast<std::int64_t>(end_); }
 
-    int fd_;
+    int fd_ = -1;  // -1 when reading bytes in memory
     std::vector<char> buffer_;
+    const char* data_;  // the buffer, or the bytes in memory
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::int64_t filePos_ = 0;  // position of the underlying file: just past the buffered bytes
+    TLineEnd lastEnd_ = TLineEnd::None;
 };

@@ -232,7 +232,7 @@ protected:
                 ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("text.idx")));
                 std::string written = ReadFile("text.idx");
                 std::vector<TIndexEntry> fresh;
-                BuildIndex(fresh, form->Encoded);
+                BuildIndex(fresh, form->Encoded, DocumentFilesFor(DataFileName));
                 EXPECT_EQ(ReadFile("text.idx"), written);
                 EXPECT_EQ(fresh, form->PageIndex);
                 break;

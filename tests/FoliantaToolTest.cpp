@@ -141,23 +141,28 @@ protected:
     fs::path root_;
 };
 
+// Every byte comes back, line ends included; an index beside the written "text.dta" is made anew, since
+// the reader would trust an old one whose recorded size happened to match.
 TEST_F(FoliantaTool, EncodesAndDecodesBack) {
     fs::path work = NewDirectory("work");
-    const std::string plain = "#\nEgy sor \x82s m\xA0sik, -- \xB3 \xB0\xB0\xB0 \xB3\n#NEXT Title\n\n";
+    const std::string plain =
+        "#\r\nEgy sor \x82s m\xA0sik, -- \xB3 \xB0\xB0\xB0 \xB3\n#NEXT Title\r\n\nlast\r\n\x1A";
     WriteFile(work / "plain.txt", plain);
+    WriteFile(work / "text.idx", "stale");
 
     TRun encode = Run(work, "encode plain.txt text.dta");
     EXPECT_EQ(encode.ExitCode, 0);
-    EXPECT_EQ(encode.Errors, "");
+    EXPECT_EQ(encode.Errors, "folianta-tool: rebuilt the index beside text.dta\n");
     std::string stored = ReadFile(work / "text.dta");
     EXPECT_NE(stored.front(), '#');
     EXPECT_LT(stored.size(), plain.size());
+    EXPECT_EQ(ReadFile(work / "text.idx"), ReadersIndex(NewDirectory("reader"), stored).first);
 
     TRun decode = Run(work, "decode text.dta back.txt");
     EXPECT_EQ(decode.ExitCode, 0);
     EXPECT_EQ(decode.Errors, "");
     EXPECT_EQ(ReadFile(work / "back.txt"), plain);
-    EXPECT_EQ(Contents(work), (std::set<std::string>{"plain.txt", "text.dta", "back.txt"}));
+    EXPECT_EQ(Contents(work), (std::set<std::string>{"plain.txt", "text.dta", "text.idx", "back.txt"}));
 }
 
 struct TFailure {
@@ -168,9 +173,9 @@ struct TFailure {
     std::string Errors;  // {dir} stands for the directory the tool runs in
 };
 
-const std::string Usage =
-    "usage: folianta-tool encode|decode IN OUT\n"
-    "       folianta-tool index\n";
+std::string Usage(const std::string& problem) {
+    return "folianta-tool: " + problem + "\nTry 'folianta-tool --help' for more information.\n";
+}
 
 // Each failure leaves the directory as it was: no output and no temporary file.
 TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
@@ -178,17 +183,19 @@ TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
         {"missing input", std::nullopt, "encode in.txt out.dta", 1,
          "folianta-tool: cannot read in.txt: No such file or directory\n"},
         {"unencodable input", "#A\nab\tc\n", "encode in.txt out.dta", 1,
-         "folianta-tool: in.txt:2:3: byte 9 is a code byte: the reader would expand it\n"},
+         "in.txt:2:3: error: byte 9 is a code byte: the reader would expand it\n"},
         {"output in a missing directory", "#A\n", "encode in.txt missing/out.dta", 1,
          "folianta-tool: cannot write missing/out.dta: No such file or directory\n"},
         {"output is a directory", "#A\n", "encode in.txt {dir}/outdir", 1,
          "folianta-tool: cannot write {dir}/outdir: Is a directory\n"},
         {"decoding a plain file", "#A\n", "decode in.txt out.txt", 1,
-         "folianta-tool: in.txt:1:1: the file begins with \"#\": the reader takes it as plain, not "
-         "encoded\n"},
-        {"too few arguments", "#A\n", "encode in.txt", 2, Usage},
-        {"unknown command", "#A\n", "compress in.txt out.dta", 2, Usage},
-        {"index with arguments", "#A\n", "index in.txt", 2, Usage},
+         "in.txt:1:1: error: the file begins with \"#\": the reader takes it as plain, not encoded\n"},
+        {"output is the input", "#A\n", "encode in.txt ./in.txt", 1,
+         "folianta-tool: refusing to write ./in.txt: it is the input in.txt\n"},
+        {"too few arguments", "#A\n", "encode in.txt", 2, Usage("OUT is required")},
+        {"unknown command", "#A\n", "compress in.txt out.dta", 2, Usage("A subcommand is required")},
+        {"index with arguments", "#A\n", "index in.txt", 2,
+         Usage("The following argument was not expected: in.txt")},
     };
     int number = 0;
     for (const TFailure& c : cases) {
@@ -212,8 +219,7 @@ TEST_F(FoliantaTool, FailureKeepsAnExistingOutput) {
 
     TRun run = Run(work, "encode in.txt out.dta");
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Errors,
-              "folianta-tool: in.txt:2:3: Ctrl-Z inside a line: the reader would cut the line there\n");
+    EXPECT_EQ(run.Errors, "in.txt:2:3: error: Ctrl-Z inside a line: the reader would cut the line there\n");
     EXPECT_EQ(ReadFile(work / "out.dta"), "old");
     EXPECT_EQ(Contents(work), (std::set<std::string>{"in.txt", "out.dta"}));
 }

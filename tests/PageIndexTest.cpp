@@ -25,10 +25,10 @@ std::string EntryBytes(const std::string& name, std::int32_t offset, int lengthB
     return entry;
 }
 
-std::string ErrorOf(void (*operation)(std::vector<TIndexEntry>&, bool)) {
+std::string ErrorOf(void (*operation)(std::vector<TIndexEntry>&, bool, const TDocumentFiles&)) {
     std::vector<TIndexEntry> index;
     try {
-        operation(index, false);
+        operation(index, false, DocumentFilesFor(DataFileName));
     } catch (const EInOutError& e) {
         return e.what();
     }
@@ -53,7 +53,7 @@ TEST(PageIndex, BuildWritesTheIndexByteForByte) {
     TTempDir dir;
     WriteFile("text.dta", Document);
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false);
+    BuildIndex(index, false, DocumentFilesFor(DataFileName));
     std::string expected = Int32Bytes(68) + EntryBytes("START", 14) + EntryBytes("B", 23) +
                            EntryBytes("ABCDEFGH", 39) + EntryBytes("START", 46) + EntryBytes("C", 61) +
                            EntryBytes("", 63) + EntryBytes("LAST", 68);
@@ -67,7 +67,7 @@ TEST(PageIndex, CtrlZAtLineStartEndsIndexingAndLastHeaderWithTerminator) {
     TTempDir dir;
     WriteFile("text.dta", "#A\nbody\n#Z\n\x1a#HIDDEN\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false);
+    BuildIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(20) + EntryBytes("A", 3) + EntryBytes("Z", 11));
 }
 
@@ -75,7 +75,7 @@ TEST(PageIndex, EmptyDocumentGivesSizeOnly) {
     TTempDir dir;
     WriteFile("text.dta", "");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false);
+    BuildIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(0));
 }
 
@@ -83,14 +83,14 @@ TEST(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
     TTempDir dir;
     WriteFile("text.dta", "#A\nx\n#B\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false);
+    BuildIndex(index, false, DocumentFilesFor(DataFileName));
 
     WriteFile("text.dta", "#A\ny\n#C\n");  // same size: the old entries stay in use
-    LoadIndex(index, false);
+    LoadIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(index.back(), (TIndexEntry{"B", 8}));
 
     WriteFile("text.dta", "#A\nxy\n#C\n");  // one byte more: rebuilt
-    LoadIndex(index, false);
+    LoadIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(index.back(), (TIndexEntry{"C", 9}));
     EXPECT_EQ(ReadFile("text.idx").substr(0, 4), Int32Bytes(9));
 }
@@ -101,7 +101,7 @@ TEST(PageIndex, LoadIgnoresTrailingPartialEntry) {
     WriteFile("text.idx",
               Int32Bytes(5) + EntryBytes("A", 1) + EntryBytes("B", 2) + EntryBytes("C", 3) + "xxxxx");
     std::vector<TIndexEntry> index;
-    LoadIndex(index, false);
+    LoadIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 1}, {"B", 2}, {"C", 3}}));
 }
 
@@ -110,7 +110,7 @@ TEST(PageIndex, LoadTakesAtMostEightNameBytesOfADamagedEntry) {
     WriteFile("text.dta", "12345");
     WriteFile("text.idx", Int32Bytes(5) + EntryBytes("ABCDEFGH", 1, 9) + EntryBytes("IJKLMNOP", 2, 255));
     std::vector<TIndexEntry> index;
-    LoadIndex(index, false);
+    LoadIndex(index, false, DocumentFilesFor(DataFileName));
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"ABCDEFGH", 1}, {"IJKLMNOP", 2}}));
 }
 
@@ -128,7 +128,7 @@ TEST(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
     TTempDir dir;
     WriteFile("text.dta", "#A\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false);
+    BuildIndex(index, false, DocumentFilesFor(DataFileName));
     std::string old = ReadFile("text.idx");
 
     WriteFile("text.dta", "#A\n#B\n");

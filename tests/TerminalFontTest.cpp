@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/CodePage852.h"
+#include "store/CodePage852.h"
 #include "vcl/TerminalFont.h"
 
 namespace {

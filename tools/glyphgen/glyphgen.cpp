@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "vcl/CodePage852.h"
+#include "store/CodePage852.h"
 
 namespace {
 

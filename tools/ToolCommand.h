@@ -1,0 +1,25 @@
+// How the companion tool's commands join its command line: each command file adds its subcommands to the
+// tool's parser, and the one that runs leaves its exit code here.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <string>
+
+// Exit codes, as every command uses them.
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;  // the input has a fault, or a file could not be read or written
+constexpr int ExitUsage = 2;
+
+struct TToolCommands {
+    CLI::App& Tool;
+    CLI::App& Export;  // "export FORMAT ...": the commands that turn a document into another form
+    int ExitCode = ExitSuccess;
+};
+
+// Adds "-d, --document PATH" to a command: the document it reads, "text.dta" of the current folder unless
+// given.
+void AddDocumentOption(CLI::App& command, std::string& path);
+
+// The command files' registrars, called in this order, so that the help lists the commands so.
+void AddConvertCommands(TToolCommands& commands);
+void AddIndexCommand(TToolCommands& commands);

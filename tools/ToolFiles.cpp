@@ -1,0 +1,85 @@
+#include "tools/ToolFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "store/FileSystem.h"
+#include "store/IoError.h"
+#include "store/PageIndex.h"
+
+namespace {
+
+std::string SystemReason() {
+    return std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw TFileError("cannot read " + path + ": " + SystemReason());
+    std::string bytes;
+    char buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, count);
+    if (std::ferror(file.get())) throw TFileError("cannot read " + path + ": " + SystemReason());
+    return bytes;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    std::filesystem::path target(path);
+    std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
+    std::string hidden = target.filename().string().insert(0, 1, '.');
+    std::string temporary = (directory / (hidden + "." + std::to_string(::getpid()) + ".tmp")).string();
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw TFileError("cannot write " + path + ": " + SystemReason());
+    auto failure = [&] {
+        std::string reason = SystemReason();
+        std::remove(temporary.c_str());
+        return TFileError("cannot write " + path + ": " + reason);
+    };
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        TFileError error = failure();
+        ::close(fd);
+        throw error;
+    }
+    if (::close(fd) != 0) throw failure();
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) throw failure();
+}
+
+void RefuseSameFile(const std::string& input, const std::string& output) {
+    struct stat in, out;
+    if (::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return;
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        throw TFileError("refusing to write " + output + ": it is the input " + input);
+}
+
+bool RebuildIndexBeside(const std::string& path) {
+    TDocumentFiles files = DocumentFilesFor(path);
+    if (std::filesystem::path(path).filename() != DataFileName || !FileExists(files.Index)) return false;
+    std::vector<TIndexEntry> index;
+    try {
+        BuildIndex(index, DataFileEncoded(files.Data), files);
+    } catch (const EInOutError& error) {
+        throw TFileError("cannot rebuild " + files.Index + ": " + error.what());
+    }
+    return true;
+}
