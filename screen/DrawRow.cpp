@@ -2,37 +2,30 @@
 #include <string>
 
 #include "model/Markup.h"
-#include "model/ColorCode.h"
+#include "model/RowColors.h"
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 
 namespace {
 
-// DrawRow's actions at the markup of its line: colours, the selected link, and characters drawn one
-// by one where the previous one left the pen.
-class TRowPainter final : public TMarkupActions {
+// DrawRow's actions at the markup of its line: the row's colours, set on the canvas at every mark, and
+// characters drawn one by one where the previous one left the pen.
+class TRowPainter final : public TRowColors {
 public:
-    TRowPainter(TForm1& form, int pageLine) : form_(form), canvas_(*form.Canvas), pageLine_(pageLine) {}
+    TRowPainter(TForm1& form, int selectedCol)
+        : TRowColors(form.Palette, form.AltBackColor, selectedCol), canvas_(*form.Canvas) {}
 
-    void ColorCode(unsigned char code) override { form_.ApplyColorCode(code); }
-
-    // The colours in force at the "{" come back when the hidden span that ends the link closes.
-    void LinkOpens(const TLinkMark& link) override {
-        savedText_ = canvas_.Font.Color;
-        savedBack_ = canvas_.Brush.Color;
-        if (IsSelected(link)) {
-            canvas_.Font.Color = form_.Palette[15];
-            canvas_.Brush.Color = form_.Palette[1];
-        } else {
-            canvas_.Font.Color = form_.Palette[14];
-        }
+    void ColorCode(unsigned char code) override {
+        TRowColors::ColorCode(code);
+        apply();
     }
-
-    // A span outside any link restores the black pair the row starts with.
+    void LinkOpens(const TLinkMark& link) override {
+        TRowColors::LinkOpens(link);
+        apply();
+    }
     void HiddenSpanEnds(bool closed) override {
-        if (!closed) return;
-        canvas_.Font.Color = savedText_;
-        canvas_.Brush.Color = savedBack_;
+        TRowColors::HiddenSpanEnds(closed);
+        apply();
     }
 
     bool VisibleChar(unsigned char ch, int column) override {
@@ -42,36 +35,32 @@ public:
     }
 
 private:
-    bool IsSelected(const TLinkMark& link) const {
-        if (form_.SelectedLink < 0 || form_.SelectedLink >= static_cast<int>(form_.Links.size()))
-            return false;
-        const Cimkek& selected = form_.Links[form_.SelectedLink];
-        return selected.Line == pageLine_ && selected.Col == link.Col;
+    void apply() {
+        canvas_.Font.Color = Colors().Text;
+        canvas_.Brush.Color = Colors().Back;
     }
 
-    TForm1& form_;
     TCanvas& canvas_;
-    int pageLine_;
-    TColor savedText_ = clBlack;
-    TColor savedBack_ = clBlack;
 };
 
 }  // namespace
 
 void TForm1::DrawRow(int row) {
     int y = row * LineHeight + Margin;
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Brush.Color = clBlack;
     Canvas->FillRect({10, y, Canvas->TextWidth(Spaces80) + 14, y + LineHeight});
     Canvas->MoveTo(Margin, y);
-    TRowPainter painter(*this, TopLine + row);
+    bool selectedHere = HasSelectedLink() && Links[SelectedLink].Line == TopLine + row;
+    TRowPainter painter(*this, selectedHere ? Links[SelectedLink].Col : 0);
     ScanMarkup(ScreenLines[row], painter);
 }
 
 void TForm1::ApplyColorCode(unsigned char code) {
-    TColorCodeRule rule = ColorCodeRule(code);
-    Canvas->Brush.Color = rule.OnAltBack ? AltBackColor : clBlack;
-    if (SetsTextColor(rule)) Canvas->Font.Color = Palette[rule.Index];
+    TCellColors colors =
+        AfterColorCode({Canvas->Font.Color, Canvas->Brush.Color}, code, Palette, AltBackColor);
+    Canvas->Font.Color = colors.Text;
+    Canvas->Brush.Color = colors.Back;
 }
 
 // Callers pass a link's row also when the link is out of view. A label is drawn only inside the text
@@ -80,8 +69,10 @@ void TForm1::ApplyColorCode(unsigned char code) {
 // row backgrounds end, two pixels right of column 79, so no further whole cell fits in it; a label
 // cut there shows exactly the cells DrawRow could have drawn.
 void TForm1::DrawLink(int column, int row, std::string_view label, bool selected) {
-    Canvas->Font.Color = selected ? Palette[15] : Palette[14];
-    Canvas->Brush.Color = selected ? Palette[1] : clBlack;
+    // Alone, a label is drawn on black: the background its row gave it is not known here.
+    TCellColors colors = LinkLabelColors({Canvas->Font.Color, clBlack}, selected, Palette);
+    Canvas->Font.Color = colors.Text;
+    Canvas->Brush.Color = colors.Back;
     if (row < 0 || row >= RowCount) return;
     std::string_view inside = std::string_view(label).substr(0, std::max(Columns - column, 0));
     Canvas->TextOut(column * CharWidth + Margin, row * LineHeight + Margin, inside);
