@@ -179,17 +179,12 @@ bool HeaderName(std::string_view text, TPageName& name) {
     return true;
 }
 
-void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
+void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath) {
     PageIndex.clear();
-    std::int32_t dataSize = DataFileSize(Files.Data);
-    TTextReader DataFile(Files.Data);
-    TIndexWriter IndexFile(Files.IndexTemp);
-    unsigned char header[IndexHeaderSize];
-    PutInt32(header, dataSize);
-    IndexFile.Write(header, sizeof header);
+    TTextReader DataFile(dataPath);
     // Pages take a few kilobytes in practice: room for one per KiB spares the copies of the vector's growth,
     // and the room no page takes is never touched, so it costs no memory.
-    PageIndex.reserve(static_cast<std::size_t>(std::max(dataSize, 0)) / 1024);
+    PageIndex.reserve(static_cast<std::size_t>(std::max(DataFileSize(dataPath), 0)) / 1024);
 
     std::string CurrentLine;
     TPageName name;
@@ -201,8 +196,18 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocume
         if (Encoded) CurrentLine = DecodeLine(CurrentLine, 1 + TPageName::MaxLength);
         if (!HeaderName(CurrentLine, name)) continue;
         PageIndex.push_back({name, DataFile.TextPos()});
-        IndexFile.Write(EncodeEntry(PageIndex.back()).data(), IndexEntrySize);
     }
+}
+
+void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
+    PageIndex.clear();
+    std::int32_t dataSize = DataFileSize(Files.Data);
+    ScanPages(PageIndex, Encoded, Files.Data);
+    TIndexWriter IndexFile(Files.IndexTemp);
+    unsigned char header[IndexHeaderSize];
+    PutInt32(header, dataSize);
+    IndexFile.Write(header, sizeof header);
+    for (const TIndexEntry& entry : PageIndex) IndexFile.Write(EncodeEntry(entry).data(), IndexEntrySize);
     IndexFile.Commit();
     if (std::rename(Files.IndexTemp.c_str(), Files.Index.c_str()) != 0) {
         int error = errno;

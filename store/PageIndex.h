@@ -37,6 +37,9 @@ struct TIndexEntry {
 // encoded).
 bool DataFileEncoded(const std::string& dataPath);
 
+// Scans the document for its page headers and fills PageIndex with them, in file order; writes nothing.
+void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath);
+
 // Scans the document, writes its index anew and fills PageIndex. The index is written to a temporary
 // file that replaces the index only when complete, so a failure leaves the old index or none.
 void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);

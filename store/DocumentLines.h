@@ -1,0 +1,37 @@
+// A whole document read from its first line to the end of its data, as the reader reads it: the line rules
+// of the text reader, encoded lines decoded whole, headers told from body lines by the header rule. For the
+// tools that look at every page: checks, exports, search. Memory stays that of one line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "store/ShortString.h"
+#include "store/TextReader.h"
+
+struct TDocumentLine {
+    std::size_t Number = 0;  // from 1, every line of the file, headers included
+    std::string Stored;      // the line as the file holds it, without its terminator
+    std::string Text;        // its text: the stored line itself, or decoded whole when the file is encoded
+    bool IsHeader = false;   // a header line begins a page; Text is then "#NAME ..."
+    bool InPage = false;     // a body line that follows a header (lines before the first header are in none)
+    TPageName Page;          // the page the line belongs to (a header: the page it begins)
+};
+
+class TDocumentLines {
+public:
+    // Opens the document; raises EInOutError when it cannot. Whether it is encoded is decided as the reader
+    // decides it.
+    explicit TDocumentLines(const std::string& dataPath);
+
+    bool Encoded() const { return encoded_; }
+    // Reads the next line into line; false at the end of the data.
+    bool Next(TDocumentLine& line);
+
+private:
+    bool encoded_;
+    TTextReader reader_;
+    std::size_t number_ = 0;
+    bool inPage_ = false;
+    TPageName page_;
+};
