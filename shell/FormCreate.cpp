@@ -1,3 +1,5 @@
+#include <exception>
+
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 #include "store/FileSystem.h"
@@ -17,11 +19,16 @@ void TForm1::FormCreate(TObject*) {
     CharWidth = Canvas->TextWidth("0");
     LineHeight = Canvas->TextHeight("0");
 
+    // An index that cannot be written (a read-only folder, a full disk) still gives every page: the
+    // start page is loaded first, and the failure reported after.
+    std::exception_ptr indexNotWritten;
     try {
         if (FileExists(Document.Index))
             LoadIndex(PageIndex, Encoded, Document);
         else
             BuildIndex(PageIndex, Encoded, Document);
+    } catch (const EIndexNotWritten&) {
+        indexNotWritten = std::current_exception();
     } catch (...) {
         PageLookup.Rebuild(PageIndex);
         throw;
@@ -29,4 +36,5 @@ void TForm1::FormCreate(TObject*) {
     PageLookup.Rebuild(PageIndex);
     History.clear();
     LoadPage("START");
+    if (indexNotWritten) std::rethrow_exception(indexNotWritten);
 }

@@ -98,7 +98,7 @@ private:
 class TIndexReader {
 public:
     explicit TIndexReader(const std::string& name) {
-        fd_ = open(name.c_str(), O_RDWR | O_CLOEXEC);
+        fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) RaiseOsError(errno);
     }
     ~TIndexReader() { close(fd_); }
@@ -122,6 +122,22 @@ public:
 private:
     int fd_;
 };
+
+// Writes the index to its temporary file and renames that into place once it is complete.
+void WriteIndex(const std::vector<TIndexEntry>& PageIndex, std::int32_t dataSize,
+                const TDocumentFiles& Files) {
+    TIndexWriter IndexFile(Files.IndexTemp);
+    unsigned char header[IndexHeaderSize];
+    PutInt32(header, dataSize);
+    IndexFile.Write(header, sizeof header);
+    for (const TIndexEntry& entry : PageIndex) IndexFile.Write(EncodeEntry(entry).data(), IndexEntrySize);
+    IndexFile.Commit();
+    if (std::rename(Files.IndexTemp.c_str(), Files.Index.c_str()) != 0) {
+        int error = errno;
+        std::remove(Files.IndexTemp.c_str());
+        RaiseOsError(error);
+    }
+}
 
 // Reads count entries a block at a time; a failure leaves nothing read.
 std::vector<TIndexEntry> ReadEntries(TIndexReader& IndexFile, std::size_t count) {
@@ -203,16 +219,10 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocume
     PageIndex.clear();
     std::int32_t dataSize = DataFileSize(Files.Data);
     ScanPages(PageIndex, Encoded, Files.Data);
-    TIndexWriter IndexFile(Files.IndexTemp);
-    unsigned char header[IndexHeaderSize];
-    PutInt32(header, dataSize);
-    IndexFile.Write(header, sizeof header);
-    for (const TIndexEntry& entry : PageIndex) IndexFile.Write(EncodeEntry(entry).data(), IndexEntrySize);
-    IndexFile.Commit();
-    if (std::rename(Files.IndexTemp.c_str(), Files.Index.c_str()) != 0) {
-        int error = errno;
-        std::remove(Files.IndexTemp.c_str());
-        RaiseOsError(error);
+    try {
+        WriteIndex(PageIndex, dataSize, Files);
+    } catch (const EInOutError& e) {
+        throw EIndexNotWritten(e.ErrorCode);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/IoError.h"
 #include "store/ShortString.h"
 
 inline const std::string DataFileName = "text.dta";
@@ -40,11 +41,20 @@ bool DataFileEncoded(const std::string& dataPath);
 // Scans the document for its page headers and fills PageIndex with them, in file order; writes nothing.
 void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath);
 
+// The index could not be written (a read-only folder, a full disk): the scan succeeded and PageIndex
+// holds every page all the same, so the document can be read without its index file.
+class EIndexNotWritten : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 // Scans the document, writes its index anew and fills PageIndex. The index is written to a temporary
-// file that replaces the index only when complete, so a failure leaves the old index or none.
+// file that replaces the index only when complete, so a failure leaves the old index or none. A failure
+// to write raises EIndexNotWritten after PageIndex is filled.
 void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
-// Reads the index into PageIndex, or rebuilds it when the size it records is not the document's.
+// Reads the index into PageIndex, or rebuilds it when the size it records is not the document's. The
+// index is only read, so a valid one opens in a read-only folder; writing is needed only to rebuild it.
 void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
 // The page name a header line gives, or nothing when the line is no header.

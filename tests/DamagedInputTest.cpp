@@ -248,7 +248,8 @@ protected:
         Start();
         EXPECT_LT(std::chrono::steady_clock::now() - started, Generous);
         EXPECT_EQ(host.Errors, c.Errors);
-        EXPECT_EQ(form->CurrentPage.Name.str(), c.Errors.empty() ? "START" : "");
+        // START is loaded unless start-up failed before it: then nothing is shown.
+        EXPECT_EQ(form->CurrentPage.Name.str(), c.Errors.empty() || !c.Start.empty() ? "START" : "");
         EXPECT_EQ(FirstLine(*form), c.Start);
         for (const auto& [page, line] : c.Loads) {
             EXPECT_NO_THROW(form->LoadPage(page));
@@ -344,15 +345,15 @@ TEST_F(DamagedInput, IndexFile) {
          nothing},
         {"with an offset inside a line", {data, Index(EntryBytes("START", StartOffset + 6) + next)}, {},
          StartLine.substr(6), Unchanged, nextShown},
-        // The index is complete in memory when the rename onto the directory fails: START is not shown,
-        // but every page loads.
-        {"a directory", {data, Directory("text.idx")}, {"File access denied."}, "", Unchanged,
+        // The index is complete in memory when the rename onto the directory fails: START shows, and
+        // every page loads.
+        {"a directory", {data, Directory("text.idx")}, {"File access denied."}, StartLine, Unchanged,
          {{"START", StartLine}, {"NEXT", "next page"}}},
         // Not a regular file, so no index: one is built in its place.
         {"a FIFO", {data, Fifo("text.idx")}, {}, StartLine, Rebuilt, nextShown},
         {"a link to /dev/full", {data, Link("/dev/full", "text.idx")}, {}, StartLine, Rebuilt, nextShown},
-        {"unwritable: a full disk", {data, Link("/dev/full", "text.idx.tmp")}, {"Disk full."}, "", None,
-         {{"START", StartLine}}},
+        {"unwritable: a full disk", {data, Link("/dev/full", "text.idx.tmp")}, {"Disk full."}, StartLine, None,
+         nextShown},
         // More entries than "text.dta" has bytes: damaged, and never read into memory.
         {"a sparse file of 64 GiB with the right size field",
          {data, Index(start + next), Resize("text.idx", off_t{64} << 30)}, {}, StartLine, Rebuilt, nextShown},

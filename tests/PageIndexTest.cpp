@@ -136,6 +136,16 @@ TEST(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
     EXPECT_EQ(ErrorOf(BuildIndex), "Disk full");
     EXPECT_EQ(ReadFile("text.idx"), old);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("text.idx.tmp")));
+
+    // The scan succeeded, so the pages are known even though the index file could not be written.
+    std::filesystem::create_symlink("/dev/full", "text.idx.tmp");
+    try {
+        BuildIndex(index, false, DocumentFilesFor(DataFileName));
+        ADD_FAILURE() << "the write to a full disk succeeded";
+    } catch (const EIndexNotWritten& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 3}, {"B", 6}}));
 }
 
 TEST(PageLookup, FindsTheFirstEntryOfANameExactly) {
