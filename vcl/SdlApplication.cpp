@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "WindowIcon.inc"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
 #include "vcl/SdlInput.h"
@@ -21,6 +22,24 @@ namespace {
 [[noreturn]] void Fail(const char* call) {
     std::fprintf(stderr, "error: %s: %s\n", call, SDL_GetError());
     std::exit(1);
+}
+
+[[noreturn]] void CannotOpenWindow(const char* why) {
+    std::fprintf(stderr, "folianta: cannot open a window: %s\n", why);
+    std::exit(1);
+}
+
+// Without a display SDL falls back to a driver that shows nothing, and the reader would run unseen for
+// ever: such a driver is used only when SDL_VIDEODRIVER asks for it.
+void RequireDisplay() {
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        CannotOpenWindow("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+}
+
+void RefuseInvisibleDriver() {
+    std::string driver = SDL_GetCurrentVideoDriver();
+    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy"))
+        CannotOpenWindow(("no display, only SDL's \"" + driver + "\" video driver").c_str());
 }
 
 // The window's client rectangle on the screen for the form's outer rectangle under our own frame model,
@@ -98,7 +117,9 @@ TSdlHost::TSdlHost() {
     // The canvas goes to the window as plain pixels. A GPU-texture surface would make SDL destroy the
     // window and create another one on the first copy, and nothing here needs the GPU.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
+    RequireDisplay();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) CannotOpenWindow(SDL_GetError());
+    RefuseInvisibleDriver();
     // The window system's own input events come first, for the AltGr state SDL does not tell apart.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_EnableScreenSaver();
@@ -120,6 +141,11 @@ void TSdlHost::createWindow(const SDL_Rect& client) {
     window_ = SDL_CreateWindow(Application.Title.c_str(), client.x, client.y, client.w, client.h,
                                SDL_WINDOW_HIDDEN);
     if (!window_) Fail("SDL_CreateWindow");
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(WindowIconPixels), WindowIconSize,
+                                           WindowIconSize, 32, WindowIconSize * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void TSdlHost::Show() {
