@@ -1,0 +1,109 @@
+// The installed reader, opened in the installed demo folder made read-only, as from a package or a
+// mounted disc: the start page shows with its first link selected, nothing is reported, and nothing is
+// written.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/Links.h"
+#include "store/PageIndex.h"
+#include "store/PageReader.h"
+#include "tests/e2e/ReaderFixture.h"
+#include "tests/e2e/XSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+const std::string Prefix = FOLIANTA_INSTALL_PREFIX;
+const std::string Demo = Prefix + "/share/folianta/demo";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Makes the folder read-only for this process and its children. Root ignores file modes, so for root
+// it takes a read-only bind mount in a private mount namespace; empty on success, else why not.
+std::string MakeReadOnly(const std::string& folder) {
+    if (geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        return "";
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
+struct TLinkCells {
+    int Row = -1;
+    int Column = 0;
+    int Width = 0;
+};
+
+// Where the first link of the START page shows, as the installed index and document give it. The demo's
+// labels hold no markup, so a label's length is its width in cells.
+TLinkCells FirstStartLink() {
+    std::vector<TIndexEntry> index;
+    TDocumentFiles files = DocumentFilesFor(Demo + "/text.dta");
+    bool encoded = DataFileEncoded(files.Data);
+    LoadIndex(index, encoded, files);
+    TPageLookup lookup;
+    lookup.Rebuild(index);
+    int start = lookup.Find("START");
+    if (start < 0) return {};
+    std::vector<TLine> lines;
+    std::string line;
+    ReadPageLines(files.Data, index[start].Offset, encoded, lines, line);
+    std::vector<Cimkek> links;
+    ExtractLinks(lines, links);
+    if (links.empty()) return {};
+    return {links[0].Line, links[0].Col - 1, static_cast<int>(links[0].Text.size())};
+}
+
+TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
+    TLinkCells first = FirstStartLink();
+    ASSERT_GT(first.Width, 0) << "the installed demo's START page has no link";
+    ASSERT_LT(first.Row, StartRows);
+    std::string index = ReadFile(Demo + "/text.idx");
+
+    std::string refused = MakeReadOnly(Demo);
+    if (!refused.empty()) GTEST_SKIP() << "cannot make the demo folder read-only: " << refused;
+    ASSERT_FALSE(std::ofstream(Demo + "/probe")) << "the demo folder is still writable";
+
+    TXSession x;
+    std::unique_ptr<TProcess> reader = x.Start(Prefix + "/bin/folianta", Demo);
+    Window window = x.FindWindow("Folianta", ReaderTimeout);
+    ASSERT_NE(window, 0u) << reader->Stderr();
+    bool shown = WaitUntil(
+        [&] {
+            TTextScreen screen(x.Capture(x.Geometry(window)), Cell14, StartRows);
+            return screen.ShowsStatusLine() && screen.Selected(first.Column, first.Row, first.Width);
+        },
+        ReaderTimeout);
+    EXPECT_TRUE(shown) << "no START page with its first link selected; stderr: " << reader->Stderr();
+    EXPECT_EQ(reader->Stderr(), "");
+    EXPECT_EQ(ReadFile(Demo + "/text.idx"), index);
+    EXPECT_FALSE(fs::exists(Demo + "/text.idx.tmp"));
+    x.Key("x", {"Alt_L"});
+    EXPECT_EQ(reader->WaitExit(ReaderTimeout), 0);
+}
+
+}  // namespace

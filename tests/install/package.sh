@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the Debian package with CPack and checks it with lintian: no error, and the warnings printed.
+#   package.sh BUILD_DIR OUTPUT_DIR
+set -eu
+build=$1
+out=$2
+rm -rf "$out"
+mkdir -p "$out"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; exit 1; }
+deb=$(ls "$out"/*.deb)
+dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --info "$deb" | grep -q "^ Depends: .*libsdl2" || { echo "FAIL: no library dependencies found" >&2; exit 1; }
+lintian --no-tag-display-limit "$deb" | tee "$out/lintian.log"
+if grep -q "^E: " "$out/lintian.log"; then
+    echo "FAIL: lintian reports errors" >&2
+    exit 1
+fi
