@@ -1,6 +1,6 @@
 // The installed reader, opened in the installed demo folder made read-only, as from a package or a
-// mounted disc: the start page shows with its first link selected, nothing is reported, and nothing is
-// written.
+// mounted disc: the start page shows with its first link selected, nothing is reported, nothing is
+// written, and the window has the program's icon.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,21 @@ TLinkCells FirstStartLink() {
     return {links[0].Line, links[0].Col - 1, static_cast<int>(links[0].Text.size())};
 }
 
+// The width of the window's icon as the window manager reads it (_NET_WM_ICON: width, height, pixels),
+// or 0 without one.
+long IconSize(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+        return 0;
+    long width = count == 2 && format == 32 ? reinterpret_cast<long*>(data)[0] : 0;
+    if (data) XFree(data);
+    return width;
+}
+
 TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
     TLinkCells first = FirstStartLink();
     ASSERT_GT(first.Width, 0) << "the installed demo's START page has no link";
@@ -99,7 +115,11 @@ TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
         },
         ReaderTimeout);
     EXPECT_TRUE(shown) << "no START page with its first link selected; stderr: " << reader->Stderr();
+    if (const char* shots = std::getenv("FOLIANTA_SCREENSHOT_DIR")) {
+        EXPECT_TRUE(x.Capture(x.Geometry(window)).WritePng(std::string(shots) + "/installed-reader.png"));
+    }
     EXPECT_EQ(reader->Stderr(), "");
+    EXPECT_EQ(IconSize(x.Connection(), window), 64) << "the window has not the program's icon";
     EXPECT_EQ(ReadFile(Demo + "/text.idx"), index);
     EXPECT_FALSE(fs::exists(Demo + "/text.idx.tmp"));
     x.Key("x", {"Alt_L"});
