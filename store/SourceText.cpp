@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// One code point of a source line and the column it stands at.
-struct TCodePoint {
-    char32_t Character;
-    std::size_t Column;
-};
-
 std::string Hex(char32_t character, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(character));
@@ -87,8 +81,9 @@ private:
         return true;
     }
 
-    // The line's characters as written, cut into grapheme clusters. NFC never joins two clusters, so each
-    // is normalised alone and keeps the column it begins at; an invalid byte ends a cluster.
+    // The line's characters as written, cut into grapheme clusters. NFC never joins two clusters (every
+    // character that composes with the one before it extends a cluster), so each is normalised alone and
+    // its characters keep the column it begins at; an invalid byte ends a cluster.
     void MapNormalised(std::string_view line) {
         auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
         std::vector<std::size_t> columns;
@@ -106,6 +101,7 @@ private:
                 flush(at);
                 Fail(column, "byte 0x" + Hex(bytes[at], 2) + " is not UTF-8");
                 previous = -1;
+                state = 0;
                 clusterStart = ++at;
                 continue;
             }
