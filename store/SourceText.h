@@ -124,8 +124,8 @@ std::string ExportSource(std::string_view document);
 
 // A fault of a source: a character code page 852 has no form for, or a byte that is not UTF-8. Line
 // counts the source's LF-ended lines from 1; Column counts code points of the line from 1 (after a
-// byte-order mark), an invalid byte counting as one. A character normalisation composed of several code
-// points (a letter and its combining accent) is placed where it begins.
+// byte-order mark), an invalid byte counting as one. Every character of a grapheme cluster (a letter and
+// its combining accents) is placed where the cluster begins.
 struct TSourceError {
     std::size_t Line;
     std::size_t Column;
@@ -138,7 +138,7 @@ struct TSourceError {
 constexpr std::size_t ListedSourceErrors = 20;
 
 struct TImportedSource {
-    std::string Document;              // the code page 852 bytes, valid only when ErrorCount is 0
+    std::string Document;              // the code page 852 bytes; empty when there are faults
     std::vector<TSourceError> Errors;  // the first ListedSourceErrors faults, in source order
     std::size_t ErrorCount = 0;
 

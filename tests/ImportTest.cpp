@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Fixture.h"
 #include "store/Encoder.h"
 #include "store/SourceText.h"
 #include "store/Utf8.h"
@@ -162,15 +161,6 @@ TEST(SourceText, TableCharactersAreNormalAloneAndInPairs) {
     for (const std::string& first : characters) {
         for (const std::string& second : characters) ASSERT_TRUE(normal(first + second)) << first << second;
     }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class SourceCommands : public testing::Test {
