@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev fonts-terminus-otb
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb libx11-dev libxtst-dev xdotool x11-utils x11-xkb-utils
           libpng-dev lintian desktop-file-utils appstream man-db groff-base file dpkg-dev)
+packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

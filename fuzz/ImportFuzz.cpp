@@ -1,0 +1,55 @@
+// Import of any bytes as a UTF-8 source: either faults, each inside the source, and no document, or a
+// document whose export source imports back to it, with the source's line structure. A fault of the
+// encoded form is placed inside the source line it came from. The same bytes taken as a document must
+// come back through export source and import.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.h"
+#include "store/Encoder.h"
+#include "store/SourceText.h"
+
+namespace {
+
+// The bytes of a source line, line counted from 1: at least as many as its code points.
+std::size_t LineBytes(std::string_view source, std::size_t line) {
+    std::size_t start = 0;
+    for (std::size_t n = 1; n < line; ++n) start = source.find('\n', start) + 1;
+    return source.substr(start, source.find('\n', start) - start).size();
+}
+
+void CheckImported(std::string_view source, const TImportedSource& imported) {
+    std::size_t lines = std::count(source.begin(), source.end(), '\n') + 1;
+    if (imported.ErrorCount > 0) {
+        FUZZ_CHECK(imported.Document.empty());
+        FUZZ_CHECK(imported.Errors.size() == std::min(imported.ErrorCount, ListedSourceErrors));
+        for (const TSourceError& error : imported.Errors) {
+            FUZZ_CHECK(error.Line >= 1 && error.Line <= lines);
+            FUZZ_CHECK(error.Column >= 1 && error.Column <= LineBytes(source, error.Line));
+        }
+        return;
+    }
+    const std::string& document = imported.Document;
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(document.begin(), document.end(), '\n')) == lines - 1);
+    TImportedSource again = ImportSource(ExportSource(document));
+    FUZZ_CHECK(again.ErrorCount == 0 && again.Document == document);
+    try {
+        EncodeDocument(document);
+    } catch (const TDocumentError& error) {
+        std::size_t column = imported.SourceColumn(error.Line, error.Column);
+        FUZZ_CHECK(error.Line <= lines && column >= 1 && column <= LineBytes(source, error.Line));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string_view source = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    CheckImported(source, ImportSource(bytes));
+    TImportedSource document = ImportSource(ExportSource(bytes));
+    FUZZ_CHECK(document.ErrorCount == 0 && document.Document == bytes);
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "store/SourceText.h"
+
+#include <utf8proc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "store/Utf8.h"
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string Hex(char32_t character, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(character));
+    return text;
+}
+
+// Control, format and separator characters would disturb the message's line, so they are named by their
+// number alone.
+bool Printable(char32_t character) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(character))) {
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CF:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_CO:
+        case UTF8PROC_CATEGORY_CN:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::string NoFormMessage(char32_t character) {
+    std::string message = "U+" + Hex(character, 4) + " ";
+    if (Printable(character)) {
+        message += '\'';
+        AppendUtf8(message, character);
+        message += "' ";
+    }
+    return message + "has no code page 852 form";
+}
+
+class TImporter {
+public:
+    explicit TImporter(TImportedSource& result) : result_(result) {}
+
+    void Line(std::string_view line, std::size_t number) {
+        line_ = number;
+        if (!MapDirectly(line)) MapNormalised(line);
+    }
+
+private:
+    void Fail(std::size_t column, std::string message) {
+        if (result_.Errors.size() < ListedSourceErrors) result_.Errors.push_back({line_, column, message});
+        ++result_.ErrorCount;
+    }
+
+    // Most lines hold only characters of the table, and those are in NFC already, alone and side by side
+    // (a test checks every pair), so their characters map one by one. Leaves nothing behind and returns
+    // false on the first character that needs more.
+    bool MapDirectly(std::string_view line) {
+        std::size_t start = result_.Document.size();
+        auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
+        for (std::size_t at = 0; at < line.size();) {
+            utf8proc_int32_t character;
+            utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
+            int byte = length > 0 ? SourceByte(character) : -1;
+            if (byte < 0) {
+                result_.Document.resize(start);
+                return false;
+            }
+            result_.Document += static_cast<char>(byte);
+            at += length;
+        }
+        return true;
+    }
+
+    // The line's characters as written, cut into grapheme clusters. NFC never joins two clusters (every
+    // character that composes with the one before it extends a cluster), so each is normalised alone and
+    // its characters keep the column it begins at; an invalid byte ends a cluster.
+    void MapNormalised(std::string_view line) {
+        auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
+        std::vector<std::size_t> columns;
+        std::size_t clusterStart = 0, clusterColumn = 1, column = 1;
+        utf8proc_int32_t previous = -1, state = 0;
+        auto flush = [&](std::size_t end) {
+            if (end > clusterStart)
+                MapCluster(line.substr(clusterStart, end - clusterStart), clusterColumn, columns);
+        };
+        std::size_t at = 0;
+        for (; at < line.size(); ++column) {
+            utf8proc_int32_t character;
+            utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
+            if (length < 0) {
+                flush(at);
+                Fail(column, "byte 0x" + Hex(bytes[at], 2) + " is not UTF-8");
+                previous = -1;
+                state = 0;
+                clusterStart = ++at;
+                continue;
+            }
+            if (previous >= 0 && utf8proc_grapheme_break_stateful(previous, character, &state)) {
+                flush(at);
+                clusterStart = at;
+            }
+            if (clusterStart == at) clusterColumn = column;
+            previous = character;
+            at += length;
+        }
+        flush(at);
+        result_.ComposedLines.emplace(line_, std::move(columns));
+    }
+
+    void MapCluster(std::string_view cluster, std::size_t column, std::vector<std::size_t>& columns) {
+        utf8proc_uint8_t* normal = nullptr;
+        utf8proc_ssize_t length =
+            utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(cluster.data()), cluster.size(), &normal,
+                         static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+        // The cluster is valid UTF-8, so the only failure left is memory.
+        if (length < 0) throw std::bad_alloc();
+        std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner(normal, &std::free);
+        for (utf8proc_ssize_t at = 0; at < length;) {
+            utf8proc_int32_t character;
+            at += utf8proc_iterate(normal + at, length - at, &character);
+            int byte = SourceByte(character);
+            if (byte < 0) {
+                Fail(column, NoFormMessage(character));
+                continue;
+            }
+            result_.Document += static_cast<char>(byte);
+            columns.push_back(column);
+        }
+    }
+
+    TImportedSource& result_;
+    std::size_t line_ = 0;
+};
+
+}  // namespace
+
+std::string ExportSource(std::string_view document) {
+    std::string source;
+    source.reserve(document.size() + document.size() / 4);
+    for (unsigned char byte : document) AppendUtf8(source, SourceCharacter(byte));
+    return source;
+}
+
+std::size_t TImportedSource::SourceColumn(std::size_t line, std::size_t column) const {
+    auto composed = ComposedLines.find(line);
+    return composed == ComposedLines.end() ? column : composed->second.at(column - 1);
+}
+
+TImportedSource ImportSource(std::string_view source) {
+    TImportedSource result;
+    if (source.starts_with(ByteOrderMark)) source.remove_prefix(ByteOrderMark.size());
+    result.Document.reserve(source.size());
+    TImporter importer(result);
+    std::size_t number = 1;
+    for (;;) {
+        std::size_t end = source.find('\n');
+        importer.Line(source.substr(0, end), number);
+        if (end == std::string_view::npos) break;
+        result.Document += '\n';
+        source.remove_prefix(end + 1);
+        ++number;
+    }
+    if (result.ErrorCount > 0) result.Document.clear();
+    return result;
+}

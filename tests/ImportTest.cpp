@@ -1,0 +1,265 @@
+// The source form of documents: the mapping both ways, and the import and export source commands.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "store/Encoder.h"
+#include "store/SourceText.h"
+#include "store/Utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(std::u32string_view characters) {
+    std::string text;
+    for (char32_t c : characters) AppendUtf8(text, c);
+    return text;
+}
+
+// Documents of every byte, dense with line structure: LF, CR LF, lone CRs and Ctrl-Z tails.
+std::string RandomDocument(std::minstd_rand& random) {
+    static const std::string Structure[] = {"\n", "\r\n", "\r", "\x1A", "\n\x1A\x1A"};
+    std::string document;
+    for (std::size_t n = random() % 300; n > 0; --n) {
+        if (random() % 4 == 0) {
+            document += Structure[random() % std::size(Structure)];
+        } else {
+            document += static_cast<char>(random() % 256);
+        }
+    }
+    return document;
+}
+
+TEST(SourceText, EveryDocumentComesBack) {
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    std::vector<std::string> documents = {"", everyByte};
+    std::minstd_rand random(12);
+    for (int i = 0; i < 500; ++i) documents.push_back(RandomDocument(random));
+    for (const std::string& document : documents) {
+        TImportedSource imported = ImportSource(ExportSource(document));
+        ASSERT_EQ(imported.ErrorCount, 0u) << imported.Errors.front().Message;
+        ASSERT_EQ(imported.Document, document);
+    }
+}
+
+// The written form of a byte: what the screen shows, unless that is line structure or reads back as
+// another byte.
+TEST(SourceText, ExportsWhatTheScreenShows) {
+    const struct {
+        unsigned char Byte;
+        char32_t Character;
+    } cases[] = {
+        {0x00, U'\0'},   {0x01, U'☺'},    {0x09, U'○'}, {0x0A, U'\n'},   {0x0D, U'\r'},
+        {0x15, U'\x15'}, {0x1A, U'\x1A'}, {0x20, U' '}, {0x7F, U'⌂'},    {0x82, U'é'},
+        {0xB0, U'░'},    {0xC4, U'─'},    {0xF5, U'§'}, {0xFF, U'\xA0'},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SourceCharacter(c.Byte), c.Character) << int(c.Byte);
+}
+
+TEST(SourceText, ImportsEachFormOfACharacter) {
+    const struct {
+        const char* Name;
+        std::string Source;
+        std::string Document;
+    } cases[] = {
+        {"byte-order mark at the start dropped", "\xEF\xBB\xBF#A\n", "#A\n"},
+        {"decomposed letters compose", Utf8(U"e\u0301 A\u0301 o\u0308"), "\x82 \xB5 \x94"},
+        {"canonical singleton", Utf8(U"\u212A\u037E"), "K;"},
+        {"box drawing, shading and blocks", Utf8(U"┌─┐│╔═╗║└┘╚╝░▒▓█▀▄■"),
+         "\xDA\xC4\xBF\xB3\xC9\xCD\xBB\xBA\xC0\xD9\xC8\xBC\xB0\xB1\xB2\xDB\xDF\xDC\xFE"},
+        {"DOS symbols", Utf8(U"☺☻♥○◘⌂▲▼"), "\x01\x02\x03\x09\x08\x7F\x1E\x1F"},
+        {"control characters", Utf8({U"\0\t\x15\x1B\x7F", 5}), std::string("\0\t\x15\x1B\x7F", 5)},
+        {"section sign, space and no-break space are text", Utf8(U"§ \xA0"), "\xF5 \xFF"},
+        {"line structure as written", "a\r\nb\rc\n\x1A\x1A", "a\r\nb\rc\n\x1A\x1A"},
+    };
+    for (const auto& c : cases) {
+        TImportedSource imported = ImportSource(c.Source);
+        EXPECT_EQ(imported.ErrorCount, 0u) << c.Name;
+        EXPECT_EQ(imported.Document, c.Document) << c.Name;
+    }
+}
+
+TEST(SourceText, ReportsFaultsWhereTheyStand) {
+    const struct {
+        const char* Name;
+        std::string Source;
+        std::vector<TSourceError> Errors;
+    } cases[] = {
+        {"columns count characters, lines count LF",
+         Utf8(U"#A\nÁé☃"),
+         {{2, 3, "U+2603 '☃' has no code page 852 form"}}},
+        {"CR ends no line",
+         Utf8(U"a\rb☃\r\n☃"),
+         {{1, 4, "U+2603 '☃' has no code page 852 form"}, {2, 1, "U+2603 '☃' has no code page 852 form"}}},
+        {"byte-order mark counts for nothing",
+         Utf8(U"\uFEFFa☃"),
+         {{1, 2, "U+2603 '☃' has no code page 852 form"}}},
+        {"byte-order mark inside the text", Utf8(U"a\uFEFF"), {{1, 2, "U+FEFF has no code page 852 form"}}},
+        {"symbols of line structure",
+         Utf8(U"◙♪→"),
+         {{1, 1, "U+25D9 '◙' has no code page 852 form"},
+          {1, 2, "U+266A '♪' has no code page 852 form"},
+          {1, 3, "U+2192 '→' has no code page 852 form"}}},
+        {"an accent without its letter is placed at the letter",
+         Utf8(U"áx\u0301 é\u0301\u0301!☃"),
+         {{1, 2, "U+0301 '\u0301' has no code page 852 form"},
+          {1, 5, "U+0301 '\u0301' has no code page 852 form"},
+          {1, 5, "U+0301 '\u0301' has no code page 852 form"},
+          {1, 9, "U+2603 '☃' has no code page 852 form"}}},
+        {"bytes that are not UTF-8",
+         "a\xC3(\xFF\xE2\x94\n\xC0\x80",
+         {{1, 2, "byte 0xC3 is not UTF-8"},
+          {1, 4, "byte 0xFF is not UTF-8"},
+          {1, 5, "byte 0xE2 is not UTF-8"},
+          {1, 6, "byte 0x94 is not UTF-8"},
+          {2, 1, "byte 0xC0 is not UTF-8"},
+          {2, 2, "byte 0x80 is not UTF-8"}}},
+        {"controls and characters beyond 16 bits",
+         Utf8(U"\x85😀"),
+         {{1, 1, "U+0085 has no code page 852 form"}, {1, 2, "U+1F600 '😀' has no code page 852 form"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImportedSource imported = ImportSource(c.Source);
+        EXPECT_EQ(imported.Errors, c.Errors);
+        EXPECT_EQ(imported.ErrorCount, c.Errors.size());
+        EXPECT_EQ(imported.Document, "");
+    }
+}
+
+TEST(SourceText, ListsTheFirstFaultsAndCountsAll) {
+    TImportedSource imported = ImportSource(Utf8(std::u32string(ListedSourceErrors + 5, U'☃')));
+    EXPECT_EQ(imported.ErrorCount, ListedSourceErrors + 5);
+    ASSERT_EQ(imported.Errors.size(), ListedSourceErrors);
+    EXPECT_EQ(imported.Errors.back().Column, ListedSourceErrors);
+}
+
+// Import maps lines of table characters one by one, without normalising them, and the round trip of
+// export source depends on it: no table character changes under NFC, alone or beside another.
+TEST(SourceText, TableCharactersAreNormalAloneAndInPairs) {
+    std::vector<std::string> characters;
+    for (const auto& mapping : source_text_detail::kSourceMappings) {
+        if (mapping.Character != 0) characters.push_back(Utf8({&mapping.Character, 1}));
+    }
+    auto normal = [](const std::string& text) {
+        std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> nfc(
+            utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())), &std::free);
+        return text == reinterpret_cast<const char*>(nfc.get());
+    };
+    for (const std::string& first : characters) {
+        for (const std::string& second : characters) ASSERT_TRUE(normal(first + second)) << first << second;
+    }
+}
+
+class SourceCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "folianta-import-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        work_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    struct TRun {
+        int ExitCode;
+        std::string Errors;
+    };
+
+    TRun Run(const std::string& arguments) {
+        std::string command = "cd '" + work_.string() + "' && '" FOLIANTA_TOOL "' " + arguments + " 2>'" +
+                              work_.string() + "/err'";
+        int status = std::system(command.c_str());
+        std::string errors = ReadFile(work_ / "err");
+        fs::remove(work_ / "err");
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, errors};
+    }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path work_;
+};
+
+// The source comes back as written, but for the byte-order mark and normalisation; an index beside the
+// written document is made anew.
+TEST_F(SourceCommands, ImportAndExportSourceRoundTrip) {
+    const std::string source = "\xEF\xBB\xBF" + Utf8(U"#START Kezdőlap\r\n☺ e\u0301 ┌─┐ ░▒▓\x15\n\x1A");
+    const std::string document = "#START Kezd\x8Blap\r\n\x01 \x82 \xDA\xC4\xBF \xB0\xB1\xB2\x15\n\x1A";
+    WriteFile(work_ / "in.txt", source);
+    WriteFile(work_ / "text.idx", "stale");
+
+    TRun import = Run("import in.txt text.dta");
+    EXPECT_EQ(import.ExitCode, 0);
+    EXPECT_EQ(import.Errors, "folianta-tool: rebuilt the index beside text.dta\n");
+    EXPECT_EQ(ReadFile(work_ / "text.dta"), document);
+    EXPECT_NE(ReadFile(work_ / "text.idx"), "stale");
+
+    TRun exported = Run("export source out.txt");
+    EXPECT_EQ(exported.ExitCode, 0);
+    EXPECT_EQ(exported.Errors, "");
+    EXPECT_EQ(ReadFile(work_ / "out.txt"), Utf8(U"#START Kezdőlap\r\n☺ é ┌─┐ ░▒▓\x15\n\x1A"));
+}
+
+// An encoded document leaves as its text and is stored again byte for byte; faults of the encoded form
+// are placed in the source.
+TEST_F(SourceCommands, EncodedDocumentsRoundTrip) {
+    const std::string plain = "#A\r\nel\x82g \xB3 \xB0\xB0\xB0\n#B\nlast";
+    const std::string stored = EncodeDocument(plain);
+    WriteFile(work_ / "stored.dta", stored);
+
+    TRun exported = Run("export source -d stored.dta out.txt");
+    EXPECT_EQ(exported.ExitCode, 0);
+    EXPECT_EQ(exported.Errors,
+              "folianta-tool: stored.dta is encoded: wrote its decoded text; \"import --encode\" "
+              "stores it encoded again\n");
+    EXPECT_EQ(ReadFile(work_ / "out.txt"), ExportSource(plain));
+    EXPECT_EQ(Run("import --encode out.txt again.dta").ExitCode, 0);
+    EXPECT_EQ(ReadFile(work_ / "again.dta"), stored);
+
+    WriteFile(work_ / "tab.txt", Utf8(U"#A\ne\u0301o\u0308\tx\n"));
+    TRun tab = Run("import --encode tab.txt tab.dta");
+    EXPECT_EQ(tab.ExitCode, 1);
+    EXPECT_EQ(tab.Errors, "tab.txt:2:5: error: byte 9 is a code byte: the reader would expand it\n");
+}
+
+// Every fault is reported, up to a limit, and nothing is written: an existing output stays as it was.
+TEST_F(SourceCommands, FaultsAreListedAndNothingIsWritten) {
+    WriteFile(work_ / "in.txt", "#A\n" + Utf8(std::u32string(ListedSourceErrors + 2, U'☃')) + "\n\xFF");
+    WriteFile(work_ / "out.dta", "old");
+
+    TRun run = Run("import in.txt out.dta");
+    EXPECT_EQ(run.ExitCode, 1);
+    std::string expected;
+    for (std::size_t column = 1; column <= ListedSourceErrors; ++column)
+        expected += "in.txt:2:" + std::to_string(column) + ": error: U+2603 '☃' has no code page 852 form\n";
+    EXPECT_EQ(run.Errors, expected + "in.txt: note: 3 more errors not listed\n");
+    EXPECT_EQ(ReadFile(work_ / "out.dta"), "old");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.dta"}));
+}
+
+// The demo is built by import, so its source is exactly what export source gives back of either copy.
+TEST_F(SourceCommands, DemoSourceIsTheExportOfTheDemo) {
+    const std::string source = ReadFile(FOLIANTA_SOURCE_DIR "/demo/text.txt");
+    EXPECT_EQ(Run("export source -d '" FOLIANTA_DEMO_DTA "' plain.txt").ExitCode, 0);
+    EXPECT_EQ(ReadFile(work_ / "plain.txt"), source);
+    EXPECT_EQ(Run("export source -d '" FOLIANTA_DEMO_ENCODED_DTA "' encoded.txt").ExitCode, 0);
+    EXPECT_EQ(ReadFile(work_ / "encoded.txt"), source);
+}
+
+}  // namespace

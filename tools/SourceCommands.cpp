@@ -1,0 +1,86 @@
+// "import SOURCE OUT" and "export source OUT": a UTF-8 source to a code page 852 document and back, by the
+// source rule of store/SourceText.h. Both hold the whole file in memory.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "store/Encoder.h"
+#include "store/PageIndex.h"
+#include "store/SourceText.h"
+#include "tools/Diagnostics.h"
+#include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
+
+namespace {
+
+struct TImportOptions {
+    std::string Source;
+    std::string Out;
+    bool Encode = false;
+};
+
+void ReportErrors(const std::string& path, const TImportedSource& imported) {
+    bool color = ColorAllowed(STDERR_FILENO);
+    for (const TSourceError& error : imported.Errors)
+        Report(std::cerr, color, {path, error.Line, error.Column}, TSeverity::Error, error.Message);
+    if (std::size_t more = imported.ErrorCount - imported.Errors.size(); more > 0)
+        Report(std::cerr, color, {path}, TSeverity::Note, std::to_string(more) + " more errors not listed");
+}
+
+int Import(const TImportOptions& options) {
+    RefuseSameFile(options.Source, options.Out);
+    TImportedSource imported = ImportSource(ReadWholeFile(options.Source));
+    if (imported.ErrorCount > 0) {
+        ReportErrors(options.Source, imported);
+        return ExitFailure;
+    }
+    std::string document = std::move(imported.Document);
+    if (options.Encode) {
+        try {
+            document = EncodeDocument(document);
+        } catch (const TDocumentError& error) {
+            TPosition at{options.Source, error.Line, imported.SourceColumn(error.Line, error.Column)};
+            Report(std::cerr, ColorAllowed(STDERR_FILENO), at, TSeverity::Error, error.what());
+            return ExitFailure;
+        }
+    }
+    WriteFileAtomically(options.Out, document);
+    if (RebuildIndexBeside(options.Out))
+        std::cerr << "folianta-tool: rebuilt the index beside " << options.Out << "\n";
+    return ExitSuccess;
+}
+
+// An encoded document leaves as its decoded text, which "import --encode" stores again: the same bytes for
+// every file the encoder wrote.
+int ExportSourceOf(const std::string& document, const std::string& out) {
+    RefuseSameFile(document, out);
+    std::string bytes = ReadWholeFile(document);
+    if (DataFileEncoded(document)) {
+        bytes = DecodeDocument(bytes);
+        std::cerr << "folianta-tool: " << document
+                  << " is encoded: wrote its decoded text; \"import --encode\" stores it encoded again\n";
+    }
+    WriteFileAtomically(out, ExportSource(bytes));
+    return ExitSuccess;
+}
+
+}  // namespace
+
+void AddSourceCommands(TToolCommands& commands) {
+    CLI::App& importer = *commands.Tool.add_subcommand(
+        "import", "turn a UTF-8 source into a code page 852 document, line ends as written");
+    auto options = std::make_shared<TImportOptions>();
+    importer.add_option("SOURCE", options->Source, "the UTF-8 source to read")->required();
+    importer.add_option("OUT", options->Out, "the document to write; replaced only once complete")
+        ->required();
+    importer.add_flag("--encode", options->Encode, "store the document in the encoded form");
+    importer.callback([&commands, options] { commands.ExitCode = Import(*options); });
+
+    CLI::App& exporter = *commands.Export.add_subcommand(
+        "source", "write the document as a UTF-8 source that import reads back");
+    auto document = std::make_shared<std::string>(DataFileName);
+    auto out = std::make_shared<std::string>();
+    AddDocumentOption(exporter, *document);
+    exporter.add_option("OUT", *out, "the source to write; replaced only once complete")->required();
+    exporter.callback([&commands, document, out] { commands.ExitCode = ExportSourceOf(*document, *out); });
+}
