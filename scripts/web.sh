@@ -2,13 +2,14 @@
 # Builds the reader for a browser into build-web/: a static folder (index.html, folianta.js,
 # folianta.wasm and the demo document as text.dta) that any static web server serves. The native
 # build (build/) renders the screen font and converts the demo; emscripten compiles the rest in
-# build-emscripten/.
+# build-emscripten/. The native build is configured to register the browser test on build-web/
+# (ctest -R web_reader, which needs tests/web's folianta_replay built in build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/deps.sh web
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target terminal_glyphs demo_document
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIANTA_WEB_SITE="$PWD/build-web" >/dev/null
+cmake --build build -j"$(nproc)" --target terminal_glyphs demo_document folianta_replay
 # Debian's emscripten runs its JS tools on the machine's node and needs Debian's node modules beside it.
 export NODE_PATH=/usr/share/nodejs
 export PATH=/usr/bin:$PATH
