@@ -254,6 +254,10 @@ class BrowserTest(unittest.TestCase):
 
     def test_keys_and_pointer_show_the_same_screen_as_the_headless_form(self):
         self.start()
+        # With FOLIANTA_SCREENSHOT_DIR set, also writes the window on the start page as web-screenshot.png.
+        if os.environ.get("FOLIANTA_SCREENSHOT_DIR"):
+            path = os.path.join(os.environ["FOLIANTA_SCREENSHOT_DIR"], "web-screenshot.png")
+            self.assertTrue(self.driver.find_element("id", "window").screenshot(path), path)
         steps = [
             ("Down", Keys.ARROW_DOWN, VK_DOWN),
             ("Up", Keys.ARROW_UP, VK_UP),
