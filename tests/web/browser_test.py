@@ -266,10 +266,16 @@ class BrowserTest(unittest.TestCase):
             ("Enter", Keys.ENTER, VK_RETURN),
             ("Escape", Keys.ESCAPE, VK_ESCAPE),
             ("F1", Keys.F1, VK_F1),
-            ("Escape after F1", Keys.ESCAPE, VK_ESCAPE),
         ]
         for name, key, vk in steps:
             self.key(name, key, vk)
+        # The right button goes back too, and the browser's context menu stays away.
+        self.pointer_to(100, 100)
+        chain = self.page.actions()
+        chain.pointer_action.pointer_down(MouseButton.RIGHT).pointer_up(MouseButton.RIGHT)
+        chain.perform()
+        self.replay.add("down 2 100 100", "up 2 100 100")
+        self.capture("right click")
 
         # A double-click on the label of the long page's link, row 8 from column 42 (cells of 10 x 18, a
         # 12-pixel margin), then a screenful down and a wheel notch up there.
