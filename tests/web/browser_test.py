@@ -332,6 +332,22 @@ class BrowserTest(unittest.TestCase):
         self.assert_each_step_changes_the_screen([frames[i] for i in kept], [self.shown[i][0] for i in kept])
         self.assertTrue(self.driver.find_element("id", "ended").is_displayed())
 
+    def test_altgr_reaches_the_reader_as_ctrl_alt(self):
+        # Chromium on X11 reports AltGr as its own key, without the Ctrl or Alt flags; WebDriver has no
+        # such key, so the page gets the key event a keyboard with AltGr would send.
+        altgr = "window.dispatchEvent(new KeyboardEvent('%s', {key: 'AltGraph', code: 'AltRight'}))"
+        self.start()
+        self.driver.execute_script(altgr % "keydown")
+        self.replay.add(f"key 18 {SS_CTRL | SS_ALT}")
+        self.key("AltGr+X", "x", ord("X"), SS_CTRL | SS_ALT)
+        self.key("AltGr+keypad +", Keys.ADD, VK_ADD, SS_CTRL | SS_ALT)
+        self.driver.execute_script(altgr % "keyup")
+        self.key("keypad +", Keys.ADD, VK_ADD)
+        frames = self.compare()
+        self.assertEqual([f[2] for f in frames], [0, 0, 0, 0], "neither AltGr+X nor the keypad key with it ends")
+        self.assertEqual(frames[0][4], frames[2][4], "Ctrl+Alt with keypad + changes nothing")
+        self.assertNotEqual(frames[2][:2], frames[3][:2], "keypad + alone enlarges the font")
+
     def test_escape_on_the_start_page_ends_the_reader(self):
         self.start()
         self.key("Escape", Keys.ESCAPE, VK_ESCAPE)
