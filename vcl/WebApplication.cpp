@@ -131,9 +131,10 @@ private:
     bool ended_ = false;
     bool altGraph_ = false;
     bool leftButton_ = false;
-    // A left press on the canvas: moves and the release go to the form wherever the pointer is, as
-    // with the desktop's mouse capture.
-    bool captured_ = false;
+    // The buttons pressed on the canvas and not yet released, one bit each (1 << DOM button number):
+    // while one is held, moves and its release go to the form wherever the pointer is, as with the
+    // window system's grab on the desktop. A press that began elsewhere belongs to the page.
+    unsigned pressed_ = 0;
     std::vector<std::uint8_t> rgba_;
 };
 
@@ -226,7 +227,7 @@ EM_BOOL TWebHost::onBlur(int, const EmscriptenFocusEvent*, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
     self.altGraph_ = false;
     self.leftButton_ = false;
-    self.captured_ = false;
+    self.pressed_ = 0;
     return EM_FALSE;
 }
 
@@ -235,7 +236,7 @@ EM_BOOL TWebHost::onMouseDown(int, const EmscriptenMouseEvent* event, void* host
     std::optional<TMouseButton> button = MouseButtonOf(event->button);
     if (!button) return EM_FALSE;
     self.leftButton_ = (event->buttons & 1) != 0;
-    if (*button == TMouseButton::mbLeft) self.captured_ = true;
+    self.pressed_ |= 1u << event->button;
     self.form_->MouseDown(*button, self.shiftState(*event), self.clientX(*event), self.clientY(*event));
     return self.settle();
 }
@@ -244,8 +245,8 @@ EM_BOOL TWebHost::onMouseUp(int, const EmscriptenMouseEvent* event, void* host) 
     auto& self = *static_cast<TWebHost*>(host);
     std::optional<TMouseButton> button = MouseButtonOf(event->button);
     self.leftButton_ = (event->buttons & 1) != 0;
-    if (!button || !(self.captured_ || self.overClient(*event))) return EM_FALSE;
-    if (*button == TMouseButton::mbLeft) self.captured_ = false;
+    if (!button || !(self.pressed_ & (1u << event->button))) return EM_FALSE;
+    self.pressed_ &= ~(1u << event->button);
     self.form_->MouseUp(*button, self.shiftState(*event), self.clientX(*event), self.clientY(*event));
     return self.settle();
 }
@@ -253,7 +254,8 @@ EM_BOOL TWebHost::onMouseUp(int, const EmscriptenMouseEvent* event, void* host) 
 EM_BOOL TWebHost::onMouseMove(int, const EmscriptenMouseEvent* event, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
     self.leftButton_ = (event->buttons & 1) != 0;
-    if (!(self.captured_ || self.overClient(*event))) return EM_FALSE;
+    bool heldElsewhere = event->buttons != 0 && self.pressed_ == 0;
+    if (!(self.pressed_ || (self.overClient(*event) && !heldElsewhere))) return EM_FALSE;
     self.form_->MouseMove(self.shiftState(*event), self.clientX(*event), self.clientY(*event));
     return self.settle();
 }
