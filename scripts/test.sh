@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/web.sh  # the reader for a browser in build-web/; registers its Chromium test with ctest
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 scripts/hardening.sh

@@ -1,5 +1,6 @@
 // The application object: initialises the windowing system, creates the main form and runs the
-// event loop until the main form closes. Backed by SDL2.
+// event loop until the main form closes. The windowing system is the backend the program is linked
+// with; this header knows none of them.
 #pragma once
 
 #include <memory>
@@ -7,35 +8,45 @@
 
 #include "vcl/Forms.h"
 
-class TSdlHost;
+// What a backend of the windowing layer gives the application: a window host for the main form, and
+// the loop that turns the platform's events into the form's entry points.
+class TWindowSystem : public TWindowHost {
+public:
+    // The form the host shows; its window is made, hidden, at the form's design geometry.
+    virtual void Attach(TForm& form) = 0;
+    // Shows the attached form and dispatches events until it closes. Where the platform runs the
+    // event loop itself, this shows the form and returns, and the events keep coming after it.
+    // Returns the process exit code.
+    virtual int Run() = 0;
+};
+
+// Defined by the backend linked into the program.
+std::unique_ptr<TWindowSystem> MakeWindowSystem();
 
 class TApplication {
 public:
-    TApplication();
-    ~TApplication();
-
     std::string Title = "Folianta";
 
-    void Initialize();
+    void Initialize() {
+        if (!windowSystem_) windowSystem_ = MakeWindowSystem();
+    }
     // Constructs the form on the application's window host, runs its creation handler (an exception
     // there goes to the error box and creation goes on), then makes it the main form.
     template <typename TMainForm>
     void CreateForm(TMainForm*& form) {
-        form = new TMainForm(Host());
+        Initialize();
+        form = new TMainForm(*windowSystem_);
         mainForm_.reset(form);
-        Attach(*form);
+        windowSystem_->Attach(*form);
         form->Create();
     }
     // Shows the main form and dispatches events until it closes; returns the process exit code.
-    int Run();
+    int Run() { return mainForm_ ? windowSystem_->Run() : 0; }
 
 private:
-    TWindowHost& Host();
-    // Gives the host the form it shows; its window is made, hidden, at the form's design geometry.
-    void Attach(TForm& form);
-
-    std::unique_ptr<TSdlHost> host_;
+    // Declared first so that it outlives the form, which holds a reference to it.
+    std::unique_ptr<TWindowSystem> windowSystem_;
     std::unique_ptr<TForm> mainForm_;
 };
 
-extern TApplication Application;
+inline TApplication Application;

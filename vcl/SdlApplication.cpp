@@ -15,8 +15,6 @@
 #include "vcl/SdlInput.h"
 #include "vcl/SdlKeyTable.h"
 
-TApplication Application;
-
 namespace {
 
 [[noreturn]] void Fail(const char* call) {
@@ -70,15 +68,15 @@ int WheelDelta(const SDL_MouseWheelEvent& wheel) {
 
 }  // namespace
 
-class TSdlHost : public TWindowHost {
+class TSdlHost : public TWindowSystem {
 public:
     TSdlHost();
     ~TSdlHost() override;
 
-    void Attach(TForm& form);
+    void Attach(TForm& form) override;
+    int Run() override;
     void Show();
     void Hide();
-    bool Closing() const { return closing_; }
     // Runs the form's entry point for an event; false when the event means nothing to the form.
     bool Dispatch(const SDL_Event& event);
     // Copies the form's canvas to the window.
@@ -306,33 +304,21 @@ bool TSdlHost::LeftButtonDown() const {
     return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
 }
 
-TApplication::TApplication() = default;
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize() {
-    if (!host_) host_ = std::make_unique<TSdlHost>();
-}
-
-TWindowHost& TApplication::Host() {
-    Initialize();
-    return *host_;
-}
-
-void TApplication::Attach(TForm& form) {
-    host_->Attach(form);
-}
-
-int TApplication::Run() {
-    if (!mainForm_ || host_->Closing()) return 0;
-    host_->Show();
+int TSdlHost::Run() {
+    if (closing_) return 0;
+    Show();
     SDL_Event event;
-    while (!host_->Closing()) {
+    while (!closing_) {
         if (!SDL_WaitEvent(&event)) Fail("SDL_WaitEvent");
-        bool handled = host_->Dispatch(event);
+        bool handled = Dispatch(event);
         // Whatever else is already queued goes through before the picture is copied once.
-        while (!host_->Closing() && SDL_PollEvent(&event)) handled = host_->Dispatch(event) || handled;
-        if (handled && !host_->Closing()) host_->Present();
+        while (!closing_ && SDL_PollEvent(&event)) handled = Dispatch(event) || handled;
+        if (handled && !closing_) Present();
     }
-    host_->Hide();
+    Hide();
     return 0;
+}
+
+std::unique_ptr<TWindowSystem> MakeWindowSystem() {
+    return std::make_unique<TSdlHost>();
 }

@@ -1,0 +1,102 @@
+// Replays input on the reader's main form without a display and writes the form's canvas after the
+// steps that ask for it: the pixels a backend must show for the same input. Runs on text.dta of the
+// current directory, as the reader does.
+//
+// Steps, one a line on standard input:
+//   area W H             the work area
+//   key VK SHIFT         a key press (virtual-key code, shift state bits)
+//   down BUTTON X Y      a button press at a client point (0 left, 1 middle, 2 right)
+//   up BUTTON X Y        its release
+//   move X Y             the pointer to a client point
+//   dblclick             the second press of a double-click, before its MouseDown
+//   wheel DELTA          a wheel turn, 120 a notch, positive away from the user
+//   frame PATH           writes the canvas as RGBA bytes to PATH; prints "W H CLOSED ERRORS"
+// The form is created and exposed before the first step, as when its window shows.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/Unit1.h"
+#include "vcl/HeadlessHost.h"
+
+namespace {
+
+std::optional<TMouseButton> ButtonOf(int button) {
+    switch (button) {
+        case 0:
+            return TMouseButton::mbLeft;
+        case 1:
+            return TMouseButton::mbMiddle;
+        case 2:
+            return TMouseButton::mbRight;
+        default:
+            return std::nullopt;
+    }
+}
+
+void WriteFrame(const TCanvas& canvas, const std::string& path) {
+    std::vector<char> rgba;
+    rgba.reserve(static_cast<size_t>(canvas.Width()) * canvas.Height() * 4);
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            TColor pixel = canvas.Pixel(x, y);
+            rgba.insert(rgba.end(), {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8),
+                                     static_cast<char>(pixel), static_cast<char>(255)});
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(rgba.data(), static_cast<std::streamsize>(rgba.size()));
+}
+
+}  // namespace
+
+int main() {
+    THeadlessHost host;
+    TForm1 form(host);
+    form.Create();
+    form.Expose();
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream step(line);
+        std::string verb;
+        step >> verb;
+        int a = 0, b = 0, c = 0;
+        if (verb == "area") {
+            step >> a >> b;
+            host.Area = {0, 0, a, b};
+        } else if (verb == "key") {
+            step >> a >> b;
+            form.KeyDown(static_cast<WORD>(a), static_cast<TShiftState>(b));
+        } else if (verb == "down" || verb == "up") {
+            step >> a >> b >> c;
+            std::optional<TMouseButton> button = ButtonOf(a);
+            if (!button) return 2;
+            if (*button == TMouseButton::mbLeft) host.LeftButton = verb == "down";
+            if (verb == "down")
+                form.MouseDown(*button, 0, b, c);
+            else
+                form.MouseUp(*button, 0, b, c);
+        } else if (verb == "move") {
+            step >> a >> b;
+            form.MouseMove(0, a, b);
+        } else if (verb == "dblclick") {
+            form.DblClick();
+        } else if (verb == "wheel") {
+            step >> a;
+            form.MouseWheel(a);
+        } else if (verb == "frame") {
+            std::string path;
+            step >> path;
+            WriteFrame(*form.Canvas, path);
+            std::cout << form.Canvas->Width() << ' ' << form.Canvas->Height() << ' ' << form.Closed() << ' '
+                      << host.Errors.size() << std::endl;
+        } else if (!verb.empty()) {
+            std::cerr << "unknown step: " << line << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,386 @@
+#!/usr/bin/python3
+"""The reader built for a browser (scripts/web.sh), in Debian's headless Chromium through WebDriver.
+
+Each step sends real key and pointer input to the page and compares the canvas with the pixels the
+headless form shows for the same input (folianta_replay): identical, byte for byte. The browser's key
+and pointer events are given here in the browser's terms and the form's input in virtual keys and
+client coordinates, so the comparison also checks the backend's translation.
+
+    browser_test.py --site build-web --replay build/tests/web/folianta_replay [unittest options]
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.mouse_button import MouseButton
+from selenium.webdriver.common.keys import Keys
+
+TIMEOUT = 20  # seconds for any condition the test waits for
+
+VK_RETURN, VK_ESCAPE, VK_NEXT = 13, 27, 34
+VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN = 37, 38, 39, 40
+VK_ADD, VK_SUBTRACT, VK_F1 = 107, 109, 112
+SS_ALT, SS_CTRL = 2, 4
+
+SMALL_DOCUMENT = (b"#START Other\r\n"
+                  b"\x0eA document of its own, given by URL.\r\n"
+                  b"  {Next\\NEXT}\r\n"
+                  b"#NEXT Next\r\n"
+                  b"The second page.\r\n")
+
+ARGS = None
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Site:
+    """A copy of the built page with extra documents under docs/, served on a free local port."""
+
+    def __init__(self, documents):
+        self.root = tempfile.mkdtemp(prefix="folianta-web-")
+        shutil.copytree(ARGS.site, self.root, dirs_exist_ok=True)
+        os.makedirs(os.path.join(self.root, "docs"))
+        for name, data in documents.items():
+            with open(os.path.join(self.root, "docs", name), "wb") as f:
+                f.write(data)
+        handler = functools.partial(Quiet, directory=self.root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.root)
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def start_chromium():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--force-color-profile=srgb",
+                 "--force-device-scale-factor=1", "--window-size=1200,900"):
+        options.add_argument(flag)
+    # An error box stays open until the test reads and closes it.
+    options.set_capability("unhandledPromptBehavior", "ignore")
+    # Loading is waited for by the reader's own state: an error box can open before the page has loaded.
+    options.page_load_strategy = "none"
+    options.add_argument("--user-data-dir=" + tempfile.mkdtemp(prefix="folianta-chromium-"))
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Replay:
+    """The headless form's side: steps collected as the browser gets its input, run in one go."""
+
+    def __init__(self, document):
+        self.document = document
+        self.steps = []
+        self.frames = 0
+
+    def add(self, *steps):
+        self.steps.extend(steps)
+
+    def frame(self):
+        self.steps.append(f"frame {self.frames}.rgba")
+        self.frames += 1
+
+    def run(self):
+        """Runs the steps; returns per frame (width, height, closed, errors, rgba bytes)."""
+        work = tempfile.mkdtemp(prefix="folianta-replay-")
+        try:
+            if self.document is not None:
+                with open(os.path.join(work, "text.dta"), "wb") as f:
+                    f.write(self.document)
+            out = subprocess.run([ARGS.replay], input="\n".join(self.steps) + "\n", cwd=work, capture_output=True,
+                                 text=True, check=True, timeout=60).stdout.split("\n")
+            frames = []
+            for n in range(self.frames):
+                width, height, closed, errors = (int(v) for v in out[n].split())
+                with open(os.path.join(work, f"{n}.rgba"), "rb") as f:
+                    frames.append((width, height, closed, errors, f.read()))
+            return frames
+        finally:
+            shutil.rmtree(work)
+
+
+class Page:
+    """The reader's page in the browser."""
+
+    def __init__(self, driver, url):
+        self.driver = driver
+        self.driver.get(url)
+
+    def state(self):
+        """'running', 'ended', 'alert: TEXT' or None while starting."""
+        alert = self.alert()
+        if alert:
+            return alert
+        state = self.driver.execute_script("return document.body.dataset.reader")
+        return state if state in ("running", "ended") else None
+
+    def alert(self):
+        try:
+            return "alert: " + self.driver.switch_to.alert.text
+        except NoAlertPresentException:
+            return None
+
+    def wait_started(self):
+        return wait_for(self.state, "the reader to start")
+
+    def viewport(self):
+        return self.driver.execute_script(
+            "return [document.documentElement.clientWidth, document.documentElement.clientHeight]")
+
+    def client_origin(self):
+        return self.driver.execute_script(
+            "const r = document.getElementById('screen').getBoundingClientRect(); return [r.left, r.top]")
+
+    def canvas(self):
+        return self.driver.execute_script("""
+            const c = document.getElementById('screen');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = '';
+            for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+            return [c.width, c.height, btoa(s)];""")
+
+    def actions(self):
+        return ActionBuilder(self.driver, duration=0)
+
+
+class BrowserTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.driver = start_chromium()
+        cls.site = Site({"other.dta": SMALL_DOCUMENT})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.site.close()
+
+    def open(self, query="", document=None):
+        """The page on a query, the headless form on the document the query names (by default the demo
+        beside the page)."""
+        self.page = Page(self.driver, self.site.url + query)
+        self.replay = Replay(document)
+        self.shown = []  # per frame: what the browser showed, and the step's name
+        return self.page.wait_started()
+
+    def start(self, query="", document=None):
+        if not query:
+            with open(os.path.join(ARGS.site, "text.dta"), "rb") as f:
+                document = f.read()
+        self.assertEqual(self.open(query, document), "running")
+        width, height = self.page.viewport()
+        self.replay.add(f"area {width} {height}")
+        self.capture("start")
+
+    def capture(self, name):
+        self.replay.frame()
+        state = self.page.state()
+        shown = self.page.canvas() if state == "running" else None
+        self.shown.append((name, state, shown))
+
+    def key(self, name, key, vk, shift=0, held=()):
+        """A key press with modifiers held, then the frame."""
+        chain = self.page.actions()
+        for modifier in held:
+            chain.key_action.key_down(modifier)
+        chain.key_action.key_down(key).key_up(key)
+        for modifier in reversed(held):
+            chain.key_action.key_up(modifier)
+        chain.perform()
+        self.replay.add(f"key {vk} {shift}")
+        self.capture(name)
+
+    def client_point(self, x, y):
+        left, top = self.page.client_origin()
+        return round(left + x), round(top + y)
+
+    def pointer_to(self, x, y):
+        """The pointer to a client point of the window where it is now."""
+        chain = self.page.actions()
+        chain.pointer_action.move_to_location(*self.client_point(x, y))
+        chain.perform()
+        self.replay.add(f"move {x} {y}")
+
+    def compare(self):
+        """Every frame the browser showed against the headless form's."""
+        expected = self.replay.run()
+        for (name, state, shown), (width, height, closed, errors, rgba) in zip(self.shown, expected):
+            with self.subTest(step=name):
+                self.assertEqual(state == "ended", bool(closed), "the reader ended in one and not the other")
+                if shown is None:
+                    continue
+                self.assertEqual((shown[0], shown[1]), (width, height), "canvas size")
+                got = base64.b64decode(shown[2])
+                if got != rgba:
+                    first = next(i for i in range(len(rgba)) if got[i] != rgba[i]) // 4
+                    self.fail(f"pixels differ, first at ({first % width}, {first // width})")
+        return expected
+
+    def assert_each_step_changes_the_screen(self, frames, names):
+        screens = [hash(frame[:2] + frame[4:]) for frame in frames]
+        unchanged = [name for name, previous, current in zip(names[1:], screens, screens[1:]) if previous == current]
+        self.assertEqual(unchanged, [], "steps that changed nothing")
+
+    def test_keys_and_pointer_show_the_same_screen_as_the_headless_form(self):
+        self.start()
+        # With FOLIANTA_SCREENSHOT_DIR set, also writes the window on the start page as web-screenshot.png.
+        if os.environ.get("FOLIANTA_SCREENSHOT_DIR"):
+            path = os.path.join(os.environ["FOLIANTA_SCREENSHOT_DIR"], "web-screenshot.png")
+            self.assertTrue(self.driver.find_element("id", "window").screenshot(path), path)
+        steps = [
+            ("Down", Keys.ARROW_DOWN, VK_DOWN),
+            ("Up", Keys.ARROW_UP, VK_UP),
+            ("Right", Keys.ARROW_RIGHT, VK_RIGHT),
+            ("Left", Keys.ARROW_LEFT, VK_LEFT),
+            ("Enter", Keys.ENTER, VK_RETURN),
+            ("Escape", Keys.ESCAPE, VK_ESCAPE),
+            ("F1", Keys.F1, VK_F1),
+        ]
+        for name, key, vk in steps:
+            self.key(name, key, vk)
+        # The right button goes back too, and the browser's context menu stays away.
+        self.pointer_to(100, 100)
+        chain = self.page.actions()
+        chain.pointer_action.pointer_down(MouseButton.RIGHT).pointer_up(MouseButton.RIGHT)
+        chain.perform()
+        self.replay.add("down 2 100 100", "up 2 100 100")
+        self.capture("right click")
+
+        # A double-click on the label of the long page's link, row 8 from column 42 (cells of 10 x 18, a
+        # 12-pixel margin), then a screenful down and a wheel notch up there.
+        x, y = 12 + 44 * 10 + 5, 12 + 8 * 18 + 9
+        self.pointer_to(x, y)
+        chain = self.page.actions()
+        for _ in range(2):
+            chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
+        chain.perform()
+        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}", "dblclick", f"down 0 {x} {y}", f"up 0 {x} {y}")
+        self.capture("double-click")
+        self.key("Page Down", Keys.PAGE_DOWN, VK_NEXT)
+        self.pointer_to(100, 100)
+        chain = self.page.actions()
+        chain.wheel_action.scroll(*self.client_point(100, 100), delta_y=-100)
+        chain.perform()
+        self.replay.add("wheel 120")
+        self.capture("wheel up")
+        self.key("Escape after double-click", Keys.ESCAPE, VK_ESCAPE)
+        sizes = [
+            ("keypad +", Keys.ADD, VK_ADD, 0, ()),
+            ("keypad -", Keys.SUBTRACT, VK_SUBTRACT, 0, ()),
+            ("keypad - again", Keys.SUBTRACT, VK_SUBTRACT, 0, ()),
+            ("Ctrl+keypad +", Keys.ADD, VK_ADD, SS_CTRL, (Keys.CONTROL,)),
+            ("Ctrl+keypad -", Keys.SUBTRACT, VK_SUBTRACT, SS_CTRL, (Keys.CONTROL,)),
+        ]
+        for name, key, vk, shift, held in sizes:
+            self.key(name, key, vk, shift, held)
+
+        # A drag by (150, 100), then one past the work area's top-left corner, where the window stops.
+        for name, target in (("drag", lambda vx, vy: (vx + 150, vy + 100)), ("drag to the corner", lambda *_: (2, 2))):
+            gx, gy = 200, 150
+            self.pointer_to(gx, gy)
+            vx, vy = self.client_point(gx, gy)
+            tx, ty = target(vx, vy)
+            chain = self.page.actions()
+            chain.pointer_action.pointer_down(MouseButton.LEFT).move_to_location(tx, ty)
+            chain.perform()
+            self.replay.add(f"down 0 {gx} {gy}", f"move {gx + tx - vx} {gy + ty - vy}")
+            left, top = self.page.client_origin()
+            ux, uy = round(tx - left), round(ty - top)
+            chain = self.page.actions()
+            chain.pointer_action.pointer_up(MouseButton.LEFT)
+            chain.perform()
+            self.replay.add(f"up 0 {ux} {uy}")
+            self.capture(name)
+            if name == "drag to the corner":
+                self.assertEqual(self.page.client_origin(), [4, 27], "the window stops at the viewport's corner")
+
+        self.key("Alt+X", "x", ord("X"), SS_ALT, (Keys.ALT,))
+        frames = self.compare()
+        # A drag moves the window, not its picture; Alt+X ends the reader.
+        kept = [i for i, (name, _, _) in enumerate(self.shown) if not name.startswith("drag") and name != "Alt+X"]
+        self.assert_each_step_changes_the_screen([frames[i] for i in kept], [self.shown[i][0] for i in kept])
+        self.assertTrue(self.driver.find_element("id", "ended").is_displayed())
+
+    def test_altgr_reaches_the_reader_as_ctrl_alt(self):
+        # Chromium on X11 reports AltGr as its own key, without the Ctrl or Alt flags; WebDriver has no
+        # such key, so the page gets the key event a keyboard with AltGr would send.
+        altgr = "window.dispatchEvent(new KeyboardEvent('%s', {key: 'AltGraph', code: 'AltRight'}))"
+        self.start()
+        self.driver.execute_script(altgr % "keydown")
+        self.replay.add(f"key 18 {SS_CTRL | SS_ALT}")
+        self.key("AltGr+X", "x", ord("X"), SS_CTRL | SS_ALT)
+        self.key("AltGr+keypad +", Keys.ADD, VK_ADD, SS_CTRL | SS_ALT)
+        self.driver.execute_script(altgr % "keyup")
+        self.key("keypad +", Keys.ADD, VK_ADD)
+        frames = self.compare()
+        self.assertEqual([f[2] for f in frames], [0, 0, 0, 0], "neither AltGr+X nor the keypad key with it ends")
+        self.assertEqual(frames[0][4], frames[2][4], "Ctrl+Alt with keypad + changes nothing")
+        self.assertNotEqual(frames[2][:2], frames[3][:2], "keypad + alone enlarges the font")
+
+    def test_escape_on_the_start_page_ends_the_reader(self):
+        self.start()
+        self.key("Escape", Keys.ESCAPE, VK_ESCAPE)
+        frames = self.compare()
+        self.assertEqual(frames[-1][2], 1)
+        self.assertEqual(self.page.state(), "ended")
+
+    def test_a_document_given_by_url(self):
+        self.start("?document=docs/other.dta", SMALL_DOCUMENT)
+        self.key("Enter", Keys.ENTER, VK_RETURN)
+        frames = self.compare()
+        self.assertEqual([f[3] for f in frames], [0, 0], "no error")
+
+    def test_a_missing_document_is_reported_as_on_the_desktop(self):
+        for query in ("?document=docs/missing.dta", "?document=http://other.invalid/text.dta"):
+            with self.subTest(query=query):
+                self.assertEqual(self.open(query), "alert: File not found.")
+                self.driver.switch_to.alert.accept()
+                self.assertEqual(wait_for(self.page.state, "the reader after the error box"), "running")
+                self.capture("after the error")
+                self.assertEqual(self.compare()[0][3], 1, "the headless form reports one error")
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", required=True, help="the folder scripts/web.sh built (build-web)")
+    parser.add_argument("--replay", required=True, help="the folianta_replay program")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.site = os.path.abspath(ARGS.site)
+    ARGS.replay = os.path.abspath(ARGS.replay)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
