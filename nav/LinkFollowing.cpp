@@ -2,12 +2,24 @@
 
 #include "shell/Unit1.h"
 
+bool TForm1::IsLinkIndex(int index) const {
+    return index >= 0 && index < static_cast<int>(Links.size());
+}
+
 bool TForm1::HasSelectedLink() const {
-    return SelectedLink >= 0 && SelectedLink < static_cast<int>(Links.size());
+    return IsLinkIndex(SelectedLink);
+}
+
+bool TForm1::AboveView(int line) const {
+    return line < TopLine;
+}
+
+bool TForm1::BelowView(int line) const {
+    return line >= TopLine + RowCount;
 }
 
 void TForm1::DrawLinkOf(int index, bool selected) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (!IsLinkIndex(index)) return;
     const Cimkek& link = Links[index];
     DrawLink(link.Col - 1, link.Line - TopLine, link.Text, selected);
 }
