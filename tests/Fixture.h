@@ -1,59 +1,52 @@
-// Test helpers: a private working directory with document files, and a reader window without display.
+// Test helpers: a private directory for document files, and a reader window without display on a
+// document there.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "Files.h"
 #include "shell/Unit1.h"
+#include "store/PageIndex.h"
 #include "vcl/HeadlessHost.h"
 
-// Creates a fresh directory and makes it the current one for the test's lifetime.
+// A fresh directory for the test's lifetime, removed with everything in it. Files are named by their
+// paths in it; the current directory stays as it is.
 class TTempDir {
 public:
     TTempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "folianta-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
     }
-    ~TTempDir() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
+    ~TTempDir() { std::filesystem::remove_all(path_); }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
     const std::filesystem::path& Path() const { return path_; }
+    // The path of a file in the directory.
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
-    std::filesystem::path previous_;
 };
 
-inline void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// A test with its own directory and a reader started on a document written there.
+// A test with its own directory and a reader started on the document "text.dta" written there.
 class ReaderTest : public testing::Test {
 protected:
     void Start(const std::string& document) {
-        WriteFile("text.dta", document);
+        WriteFile(DocumentPath(), document);
         Start();
     }
     void Start() {
         form = std::make_unique<TForm1>(host);
+        form->Document = DocumentFilesFor(DocumentPath());
         form->Create();
     }
+    std::string DocumentPath() const { return dir / DataFileName; }
 
     TTempDir dir;
     THeadlessHost host;
