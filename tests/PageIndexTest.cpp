@@ -96,6 +96,11 @@ TEST_F(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
     LoadIndex(index, false, files);
     EXPECT_EQ(index.back(), (TIndexEntry{"C", 9}));
     EXPECT_EQ(ReadFile(files.Index).substr(0, 4), Int32Bytes(9));
+
+    WriteFile(files.Data, "#D\nz\n");  // shorter than the index says: rebuilt as well
+    LoadIndex(index, false, files);
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"D", 3}}));
+    EXPECT_EQ(ReadFile(files.Index).substr(0, 4), Int32Bytes(5));
 }
 
 TEST_F(PageIndex, LoadIgnoresTrailingPartialEntry) {
