@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/Files.h"
+
 namespace e2e {
 namespace {
 
@@ -79,7 +81,7 @@ std::string CodedPage(const std::string& name, char colorCode, int lineCount,
 }
 
 void ReaderTest::Start(const std::string& document) {
-    dir.Write("text.dta", document);
+    WriteFile(dir.Path() + "/text.dta", document);
     reader = x.Start(FOLIANTA_BIN, dir.Path());
     window = x.FindWindow("Folianta", ReaderTimeout);
     ASSERT_NE(window, 0u) << reader->Stderr();
