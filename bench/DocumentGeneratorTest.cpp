@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -13,19 +12,12 @@ namespace fs = std::filesystem;
 
 class DocumentGenerator : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "folianta-generator-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     std::string Generate(const TDocumentShape& shape, const std::string& name) {
         WriteDocument(shape, root_ / name);
         return ReadFile(root_ / name);
     }
 
-    fs::path root_;
+    TTempDir root_;
 };
 
 // The encoded document holds what the project's encoder makes of the plain one: no byte of the text is

@@ -1,5 +1,7 @@
-// Whole files for the tests: the bytes a file holds, and a file made of given bytes.
+// Files for the tests: a private directory, the bytes a file holds, and a file made of given bytes.
 #pragma once
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,3 +25,27 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
+
+// A fresh directory for the owner's lifetime, removed with everything in it. Files are named by their
+// paths in it; the current directory stays as it is.
+class TTempDir {
+public:
+    TTempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "folianta-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make " + pattern);
+        path_ = pattern;
+    }
+    ~TTempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The path of a file in the directory.
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};

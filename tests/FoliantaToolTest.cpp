@@ -78,13 +78,6 @@ std::string RandomDocument(std::minstd_rand& random, bool plain) {
 
 class FoliantaTool : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "folianta-tool-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     fs::path NewDirectory(const std::string& name) {
         fs::create_directory(root_ / name);
         return root_ / name;
@@ -126,7 +119,7 @@ protected:
         return names;
     }
 
-    fs::path root_;
+    TTempDir root_;
 };
 
 // Every byte comes back, line ends included; an index beside the written "text.dta" is made anew, since

@@ -39,9 +39,8 @@ bool ShowsStatusLine(const TImage& band) {
 class Startup : public testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(dir.Path() + "/text.dta",
-                  "#START\nThe first page of a small document.\nIts second line.\n");
-        reader = x.Start(FOLIANTA_BIN, dir.Path());
+        WriteFile(dir / "text.dta", "#START\nThe first page of a small document.\nIts second line.\n");
+        reader = x.Start(FOLIANTA_BIN, dir.Path().string());
         window = x.FindWindow("Folianta", Timeout);
         ASSERT_NE(window, 0u) << reader->Stderr();
     }

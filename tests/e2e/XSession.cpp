@@ -173,17 +173,6 @@ bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
     return true;
 }
 
-TTempDir::TTempDir() {
-    char pattern[] = "/tmp/folianta-e2e-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 // 8-bit RGB and nothing else: no gamma or colour space chunk, so that viewers show the pixels as they are.
 bool TImage::WritePng(const std::string& path) const {
     std::vector<png_byte> rgb;
@@ -206,7 +195,7 @@ bool TImage::WritePng(const std::string& path) const {
 
 TProcess::TProcess(const std::string& program, const std::string& workDir,
                    const std::map<std::string, std::string>& environment) {
-    pid_ = Spawn({program}, environment, workDir, logs_.Path() + "/stdout", logs_.Path() + "/stderr");
+    pid_ = Spawn({program}, environment, workDir, logs_ / "stdout", logs_ / "stderr");
 }
 
 TProcess::~TProcess() {
@@ -227,10 +216,10 @@ std::optional<int> TProcess::WaitExit(Milliseconds timeout) {
 }
 
 std::string TProcess::Stdout() const {
-    return ReadFile(logs_.Path() + "/stdout");
+    return ReadFile(logs_ / "stdout");
 }
 std::string TProcess::Stderr() const {
-    return ReadFile(logs_.Path() + "/stderr");
+    return ReadFile(logs_ / "stderr");
 }
 
 bool TProcess::WaitForStdout(const std::string& text, Milliseconds timeout) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Files.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -22,20 +24,6 @@ using Milliseconds = std::chrono::milliseconds;
 
 // Polls the condition every few milliseconds until it holds or the timeout has passed.
 bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout);
-
-// A directory under /tmp, removed with everything in it.
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct TImage {
     int Width = 0;
