@@ -91,34 +91,31 @@ void BenchCountLines(benchmark::State& state, fs::path directory) {
     SetBytes(state, fs::file_size(files.Data));
 }
 
-void BenchBuildIndex(benchmark::State& state, fs::path directory) {
-    TDocumentFiles files = FilesIn(directory);
+using TIndexOperation = void (*)(std::vector<TIndexEntry>&, bool, const TDocumentFiles&);
+
+// Runs BuildIndex or LoadIndex on the document and counts the pages it gives.
+void RunIndexOperation(benchmark::State& state, const TDocumentFiles& files, TIndexOperation operation) {
     bool encoded = DataFileEncoded(files.Data);
     std::size_t pages = 0;
-    CountLines(files.Data);
     for (auto _ : state) {
         std::vector<TIndexEntry> index;
-        BuildIndex(index, encoded, files);
+        operation(index, encoded, files);
         pages = index.size();
         index = {};
         GiveBackMemory(state);
     }
     state.counters["pages"] = static_cast<double>(pages);
+}
+
+void BenchBuildIndex(benchmark::State& state, fs::path directory) {
+    TDocumentFiles files = FilesIn(directory);
+    CountLines(files.Data);
+    RunIndexOperation(state, files, BuildIndex);
     SetBytes(state, fs::file_size(files.Data));
 }
 
 void BenchLoadIndex(benchmark::State& state, fs::path directory) {
-    TDocumentFiles files = FilesIn(directory);
-    bool encoded = DataFileEncoded(files.Data);
-    std::size_t pages = 0;
-    for (auto _ : state) {
-        std::vector<TIndexEntry> index;
-        LoadIndex(index, encoded, files);
-        pages = index.size();
-        index = {};
-        GiveBackMemory(state);
-    }
-    state.counters["pages"] = static_cast<double>(pages);
+    RunIndexOperation(state, FilesIn(directory), LoadIndex);
 }
 
 // The whole start-up of the window: the form, the index and the start page.
