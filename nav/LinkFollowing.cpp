@@ -45,7 +45,8 @@ void TForm1::OpenHelp() {
 
 namespace {
 
-constexpr int LastLineColumn = 255;  // a line holds at most 255 characters
+// Columns past the longest line lie in no label; the hit test counts them from 0 up to a line's length.
+constexpr int LastLineColumn = static_cast<int>(TLine::MaxLength);
 
 bool LabelHolds(const Cimkek& link, int column) {
     int first = link.Col - 1;
