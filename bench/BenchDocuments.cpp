@@ -60,12 +60,12 @@ void WriteScreenDocument(const fs::path& directory) {
 
 // The index a reader would find beside the document, so that start-up takes the load path.
 void EnsureIndex(const fs::path& directory) {
-    TCurrentDirectory here(directory);
+    TDocumentFiles files = FilesIn(directory);
     std::vector<TIndexEntry> index;
-    if (FileExists(IndexFileName))
-        LoadIndex(index, false, DocumentFilesFor(DataFileName));
+    if (FileExists(files.Index))
+        LoadIndex(index, false, files);
     else
-        BuildIndex(index, false, DocumentFilesFor(DataFileName));
+        BuildIndex(index, false, files);
 }
 
 }  // namespace
@@ -89,10 +89,6 @@ const TBenchDocuments& Documents() {
     return documents;
 }
 
-TCurrentDirectory::TCurrentDirectory(const fs::path& directory) : previous_(fs::current_path()) {
-    fs::current_path(directory);
-}
-
-TCurrentDirectory::~TCurrentDirectory() {
-    fs::current_path(previous_);
+TDocumentFiles FilesIn(const fs::path& directory) {
+    return DocumentFilesFor((directory / DataFileName).string());
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "store/PageIndex.h"
+
 struct TBenchDocuments {
     std::int64_t Bytes = 0;
     std::int64_t Pages = 0;
@@ -22,14 +24,5 @@ struct TBenchDocuments {
 void PrepareDocuments();
 const TBenchDocuments& Documents();
 
-// Makes a directory the current one for the scope: the reader opens "text.dta" of the current directory.
-class TCurrentDirectory {
-public:
-    explicit TCurrentDirectory(const std::filesystem::path& directory);
-    ~TCurrentDirectory();
-    TCurrentDirectory(const TCurrentDirectory&) = delete;
-    TCurrentDirectory& operator=(const TCurrentDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
+// The files of the document "text.dta" in a document directory.
+TDocumentFiles FilesIn(const std::filesystem::path& directory);

@@ -1,39 +1,23 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bench/DocumentGenerator.h"
 #include "store/Encoder.h"
+#include "tests/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class DocumentGenerator : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "folianta-generator-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     std::string Generate(const TDocumentShape& shape, const std::string& name) {
         WriteDocument(shape, root_ / name);
         return ReadFile(root_ / name);
     }
 
-    fs::path root_;
+    TTempDir root_;
 };
 
 // The encoded document holds what the project's encoder makes of the plain one: no byte of the text is

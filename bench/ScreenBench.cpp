@@ -17,8 +17,8 @@ namespace {
 class TScreen {
 public:
     TScreen() {
-        TCurrentDirectory here(Documents().Screen);
         form_ = std::make_unique<TForm1>(host_);
+        form_->Document = FilesIn(Documents().Screen);
         form_->Create();
         if (!host_.Errors.empty()) throw std::runtime_error(host_.Errors.front());
         form_->Paint();
@@ -26,10 +26,7 @@ public:
     TForm1& Form() { return *form_; }
     TCanvas& Canvas() { return *form_->Canvas; }
     // The pixels of a text row: those DrawRow fills before it draws the characters.
-    TRect Row(int row) {
-        int y = row * form_->LineHeight + Margin;
-        return {10, y, Canvas().TextWidth(Spaces80) + 14, y + form_->LineHeight};
-    }
+    TRect Row(int row) { return RowRect(Canvas(), row, form_->LineHeight); }
 
 private:
     THeadlessHost host_;

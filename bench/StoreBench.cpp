@@ -84,51 +84,49 @@ void SetBytes(benchmark::State& state, std::int64_t perIteration) {
 
 // Both sides of a comparison read the file from the page cache: one untimed pass brings it there.
 void BenchCountLines(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
-    std::int64_t lines = CountLines(DataFileName);
-    for (auto _ : state) benchmark::DoNotOptimize(lines = CountLines(DataFileName));
+    TDocumentFiles files = FilesIn(directory);
+    std::int64_t lines = CountLines(files.Data);
+    for (auto _ : state) benchmark::DoNotOptimize(lines = CountLines(files.Data));
     state.counters["lines"] = static_cast<double>(lines);
-    SetBytes(state, fs::file_size(DataFileName));
+    SetBytes(state, fs::file_size(files.Data));
+}
+
+using TIndexOperation = void (*)(std::vector<TIndexEntry>&, bool, const TDocumentFiles&);
+
+// Runs BuildIndex or LoadIndex on the document and counts the pages it gives.
+void RunIndexOperation(benchmark::State& state, const TDocumentFiles& files, TIndexOperation operation) {
+    bool encoded = DataFileEncoded(files.Data);
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        std::vector<TIndexEntry> index;
+        operation(index, encoded, files);
+        pages = index.size();
+        index = {};
+        GiveBackMemory(state);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
 }
 
 void BenchBuildIndex(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
-    bool encoded = DataFileEncoded(DataFileName);
-    std::size_t pages = 0;
-    CountLines(DataFileName);
-    for (auto _ : state) {
-        std::vector<TIndexEntry> index;
-        BuildIndex(index, encoded, DocumentFilesFor(DataFileName));
-        pages = index.size();
-        index = {};
-        GiveBackMemory(state);
-    }
-    state.counters["pages"] = static_cast<double>(pages);
-    SetBytes(state, fs::file_size(DataFileName));
+    TDocumentFiles files = FilesIn(directory);
+    CountLines(files.Data);
+    RunIndexOperation(state, files, BuildIndex);
+    SetBytes(state, fs::file_size(files.Data));
 }
 
 void BenchLoadIndex(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
-    bool encoded = DataFileEncoded(DataFileName);
-    std::size_t pages = 0;
-    for (auto _ : state) {
-        std::vector<TIndexEntry> index;
-        LoadIndex(index, encoded, DocumentFilesFor(DataFileName));
-        pages = index.size();
-        index = {};
-        GiveBackMemory(state);
-    }
-    state.counters["pages"] = static_cast<double>(pages);
+    RunIndexOperation(state, FilesIn(directory), LoadIndex);
 }
 
 // The whole start-up of the window: the form, the index and the start page.
 void BenchFormCreate(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
+    TDocumentFiles files = FilesIn(directory);
     std::size_t pages = 0;
     for (auto _ : state) {
         {
             THeadlessHost host;
             TForm1 form(host);
+            form.Document = files;
             form.Create();
             if (!host.Errors.empty()) state.SkipWithError(host.Errors.front().c_str());
             pages = form.PageIndex.size();
@@ -142,13 +140,13 @@ enum class TWhich { First, Middle, Last };
 
 // A reader started on a large document, kept for all page-load runs on it.
 struct TStartedReader {
-    explicit TStartedReader(const fs::path& directory) : Directory(directory) {
-        TCurrentDirectory here(Directory);
-        if (!FileExists(IndexFileName)) {
+    explicit TStartedReader(const fs::path& directory) : Files(FilesIn(directory)) {
+        if (!FileExists(Files.Index)) {
             std::vector<TIndexEntry> index;
-            BuildIndex(index, DataFileEncoded(DataFileName), DocumentFilesFor(DataFileName));
+            BuildIndex(index, DataFileEncoded(Files.Data), Files);
         }
         Form = std::make_unique<TForm1>(Host);
+        Form->Document = Files;
         Form->Create();
         if (!Host.Errors.empty()) throw std::runtime_error(Host.Errors.front());
     }
@@ -161,10 +159,10 @@ struct TStartedReader {
         const TIndexEntry& page = Page(which);
         for (std::size_t i = &page - Form->PageIndex.data() + 1; i < Form->PageIndex.size(); ++i)
             if (Form->PageIndex[i].Offset > page.Offset) return Form->PageIndex[i].Offset;
-        return static_cast<std::int64_t>(fs::file_size(Directory / DataFileName));
+        return static_cast<std::int64_t>(fs::file_size(Files.Data));
     }
 
-    fs::path Directory;
+    TDocumentFiles Files;
     THeadlessHost Host;
     std::unique_ptr<TForm1> Form;
 };
@@ -178,7 +176,6 @@ TStartedReader& Reader(const fs::path& directory) {
 
 void BenchLoadPage(benchmark::State& state, fs::path directory, TWhich which) {
     TStartedReader& reader = Reader(directory);
-    TCurrentDirectory here(directory);
     std::string name = reader.Page(which).Name.str();
     for (auto _ : state) reader.Form->LoadPage(name);
     state.counters["lines"] = static_cast<double>(reader.Form->PageLines.size());
@@ -188,11 +185,10 @@ void BenchLoadPage(benchmark::State& state, fs::path directory, TWhich which) {
 // The limit of a page load: reading the page's bytes from a freshly opened file.
 void BenchReadPageBytes(benchmark::State& state, fs::path directory, TWhich which) {
     TStartedReader& reader = Reader(directory);
-    TCurrentDirectory here(directory);
     std::int64_t offset = reader.Page(which).Offset;
     std::vector<char> bytes(static_cast<std::size_t>(reader.PageEnd(which) - offset));
     for (auto _ : state) {
-        TFile file(DataFileName);
+        TFile file(reader.Files.Data);
         if (::pread(file.Fd(), bytes.data(), bytes.size(), offset) < 0) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -202,8 +198,7 @@ void BenchReadPageBytes(benchmark::State& state, fs::path directory, TWhich whic
 // Stored lines of the encoded document, as the reader reads them: about 4 MiB from its start.
 const std::vector<std::string>& StoredLines() {
     static const std::vector<std::string> lines = [] {
-        TCurrentDirectory here(Documents().Encoded);
-        TTextReader DataFile(DataFileName);
+        TTextReader DataFile(FilesIn(Documents().Encoded).Data);
         std::vector<std::string> read;
         std::size_t total = 0;
         std::string line;

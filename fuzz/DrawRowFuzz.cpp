@@ -26,9 +26,10 @@ constexpr TColor Sentinel = RGB(1, 2, 3);  // no palette colour
 TForm1& Reader() {
     static THeadlessHost host;
     static std::unique_ptr<TForm1> form = [] {
-        EnterPrivateDirectory();
-        WriteBytes("text.dta", "#START\nstart {help\\HELP} page\n#HELP\nhelp\n");
+        std::string document = PrivateFile("text.dta");
+        WriteFile(document, "#START\nstart {help\\HELP} page\n#HELP\nhelp\n");
         auto made = std::make_unique<TForm1>(host);
+        made->Document = DocumentFilesFor(document);
         made->Create();
         FUZZ_CHECK(host.Errors.empty());
         return made;
@@ -80,10 +81,10 @@ std::vector<TColor> Region(const TCanvas& canvas, const TRect& r) {
 void DrawRows(TForm1& form) {
     TCanvas& canvas = *form.Canvas;
     const std::vector<TColor>& before = Snapshot(canvas, 0);
-    int right = canvas.TextWidth(Spaces80) + 14, height = form.LineHeight;
+    int height = form.LineHeight;
     int rows = std::min<int>(static_cast<int>(form.ScreenLines.size()), form.RowCount);
     for (int row = 0; row < rows; ++row) {
-        int y = row * height + Margin;
+        int y = RowY(row, height);
         TRect above{0, y - height, canvas.Width(), y}, below{0, y + height, canvas.Width(), y + 2 * height};
         std::vector<TColor> neighbours[] = {Region(canvas, above), Region(canvas, below)};
         form.DrawRow(row);
@@ -92,7 +93,8 @@ void DrawRows(TForm1& form) {
         FUZZ_CHECK(canvas.PenPos().Y == y);
         FUZZ_CHECK(Region(canvas, above) == neighbours[0] && Region(canvas, below) == neighbours[1]);
     }
-    FUZZ_CHECK(SameOutside(canvas, before, {10, Margin, right, Margin + rows * height}));
+    FUZZ_CHECK(
+        SameOutside(canvas, before, {TextAreaLeft, Margin, TextAreaRight(canvas), RowY(rows, height)}));
 }
 
 // The selected link, when DrawRow drew it and its label holds no code: DrawLink repaints it as it is.

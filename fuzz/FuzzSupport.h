@@ -1,15 +1,16 @@
-// What the fuzz targets share: a failed check, a private working directory and quick file writes.
+// What the fuzz targets share: a failed check, a private directory for their files, and the tests' whole
+// file reads and writes (a write that fails throws, which ends the run as a finding).
 #pragma once
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "tests/Files.h"
 
 // A property that does not hold is a finding: libFuzzer keeps the input that broke it.
 #define FUZZ_CHECK(condition)                                                                  \
@@ -20,21 +21,18 @@
         }                                                                                      \
     } while (false)
 
-// Makes a fresh directory the current one for the whole run and removes it when the run ends. Corpus
-// and artifact paths given to the target must therefore be absolute.
-inline void EnterPrivateDirectory() {
+// A fresh directory for the whole run, removed when the run ends: the targets keep their files there.
+inline const std::filesystem::path& PrivateDirectory() {
     static const std::filesystem::path* directory = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "folianta-fuzz-XXXXXX").string();
         FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        std::filesystem::current_path(pattern);
         std::atexit([] { std::filesystem::remove_all(*directory); });
         return new std::filesystem::path(pattern);
     }();
+    return *directory;
 }
 
-inline void WriteBytes(const char* name, std::string_view bytes) {
-    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    close(fd);
+// The path of a file in the private directory.
+inline std::string PrivateFile(std::string_view name) {
+    return (PrivateDirectory() / name).string();
 }

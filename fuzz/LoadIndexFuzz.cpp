@@ -5,8 +5,6 @@
 // the line rules give from that offset.
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +33,7 @@ std::int32_t Int32At(std::string_view bytes, std::size_t at) {
 }
 
 struct TSetUp {
+    TDocumentFiles Files = DocumentFilesFor(PrivateFile(DataFileName));
     THeadlessHost Host;
     std::unique_ptr<TForm1> Form;
     std::vector<TIndexEntry> Built;
@@ -43,13 +42,12 @@ struct TSetUp {
 
 TSetUp& SetUp() {
     static TSetUp* setUp = [] {
-        EnterPrivateDirectory();
-        WriteBytes("text.dta", Document);
         auto made = new TSetUp;
-        BuildIndex(made->Built, false, DocumentFilesFor(DataFileName));
-        std::ifstream built("text.idx", std::ios::binary);
-        made->BuiltBytes.assign(std::istreambuf_iterator<char>(built), {});
+        WriteFile(made->Files.Data, Document);
+        BuildIndex(made->Built, false, made->Files);
+        made->BuiltBytes = ReadFile(made->Files.Index);
         made->Form = std::make_unique<TForm1>(made->Host);
+        made->Form->Document = made->Files;
         return made;
     }();
     return *setUp;
@@ -69,7 +67,7 @@ void CheckLoadIndex(std::string_view index) {
     TSetUp& setUp = SetUp();
     std::vector<TIndexEntry> loaded;
     try {
-        LoadIndex(loaded, false, DocumentFilesFor(DataFileName));
+        LoadIndex(loaded, false, setUp.Files);
     } catch (const EInOutError& e) {
         FUZZ_CHECK(e.ErrorCode == ioReadBeyondEnd && index.size() < 4);
         return;
@@ -80,8 +78,7 @@ void CheckLoadIndex(std::string_view index) {
         FUZZ_CHECK(loaded == EntriesOf(index));
     } else {
         FUZZ_CHECK(loaded == setUp.Built);
-        std::ifstream written("text.idx", std::ios::binary);
-        FUZZ_CHECK(std::string(std::istreambuf_iterator<char>(written), {}) == setUp.BuiltBytes);
+        FUZZ_CHECK(ReadFile(setUp.Files.Index) == setUp.BuiltBytes);
     }
 }
 
@@ -100,7 +97,7 @@ std::vector<std::string> PageAt(std::int32_t offset) {
 
 void CheckReader(std::string_view index) {
     TSetUp& setUp = SetUp();
-    WriteBytes("text.idx", index);
+    WriteFile(setUp.Files.Index, index);
     setUp.Host.Errors.clear();
     TForm1& form = *setUp.Form;
     form.Create();
@@ -117,7 +114,7 @@ void CheckReader(std::string_view index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SetUp();
+    TSetUp& setUp = SetUp();
     std::string index(reinterpret_cast<const char*>(data), size);
     // Inputs with an odd first byte get the right size field, so that most reach the entries.
     if (size >= 5 && data[0] % 2 == 1) {
@@ -125,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 4; ++i)
             index[i] = static_cast<char>(static_cast<std::uint32_t>(DataSize) >> (8 * i));
     }
-    WriteBytes("text.idx", index);
+    WriteFile(setUp.Files.Index, index);
     CheckLoadIndex(index);
     CheckReader(index);
     return 0;

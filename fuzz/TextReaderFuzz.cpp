@@ -59,7 +59,7 @@ void CompareSkipping(TTextReader& reader, const std::string& bytes, char mark) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EnterPrivateDirectory();
+    static const std::string document = PrivateFile("text.dta");
     FuzzedDataProvider input(data, size);
     bool straddle = input.ConsumeIntegral<std::uint8_t>() < 32;  // one input in eight: 64 KiB to read
     auto shift = input.ConsumeIntegral<std::uint16_t>();
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t& seek : seeks) seek = input.ConsumeIntegral<std::uint32_t>();
     std::string bytes = input.ConsumeRemainingBytesAsString();
     if (straddle) bytes.insert(0, ReaderBuffer - shift % (bytes.size() + 1), 'f');
-    WriteBytes("text.dta", bytes);
+    WriteFile(document, bytes);
 
-    TTextReader reader("text.dta");
+    TTextReader reader(document);
     FUZZ_CHECK(reader.ReadChar() == (bytes.empty() ? CtrlZ : bytes[0]));
     reader.SeekText(0);
     TLineModel whole(bytes, 0);

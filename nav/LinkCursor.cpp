@@ -1,17 +1,16 @@
 #include "shell/Unit1.h"
 
 int TForm1::NextLineLink() const {
-    int count = static_cast<int>(Links.size());
-    if (SelectedLink >= count - 1 || SelectedLink < 0) return -1;
+    if (!HasSelectedLink()) return -1;
     int L = Links[SelectedLink].Line;
-    for (int i = SelectedLink; i < count; ++i)
+    for (int i = SelectedLink; i < static_cast<int>(Links.size()); ++i)
         if (Links[i].Line > L) return i;
     return -1;
 }
 
 // The first (leftmost) link of the nearest link line above the selected link's line.
 int TForm1::PrevLineLink() const {
-    if (SelectedLink <= 0 || !HasSelectedLink()) return -1;
+    if (!HasSelectedLink()) return -1;
     int L = Links[SelectedLink].Line;
     int result = -1;
     for (int i = SelectedLink; i >= 0; --i) {
@@ -28,14 +27,12 @@ int TForm1::PrevLineLink() const {
 }
 
 void TForm1::SelectPreviousLink() {
-    if (SelectedLink <= 0 || SelectedLink > static_cast<int>(Links.size())) return;
-    if (Links[SelectedLink - 1].Line < TopLine) return;
+    if (!IsLinkIndex(SelectedLink - 1) || AboveView(Links[SelectedLink - 1].Line)) return;
     MoveSelectionTo(SelectedLink - 1);
 }
 
 void TForm1::SelectNextLink() {
-    if (SelectedLink < -1 || SelectedLink + 1 >= static_cast<int>(Links.size())) return;
-    if (Links[SelectedLink + 1].Line >= TopLine + RowCount) return;
+    if (!IsLinkIndex(SelectedLink + 1) || BelowView(Links[SelectedLink + 1].Line)) return;
     MoveSelectionTo(SelectedLink + 1);
 }
 
@@ -46,11 +43,11 @@ void TForm1::LinkLineDown() {
         return;
     }
     int line = Links[t].Line;
-    if (line <= TopLine + RowCount - 1) {
+    if (!BelowView(line)) {
         MoveSelectionTo(t);
         return;
     }
-    if (line == TopLine + RowCount) {
+    if (line == TopLine + RowCount) {  // the first line below the view
         DrawLinkOf(SelectedLink, false);
         SelectedLink = t;
     }
@@ -64,11 +61,11 @@ void TForm1::LinkLineUp() {
         return;
     }
     int line = Links[t].Line;
-    if (line >= TopLine && line <= TopLine + RowCount - 1) {
+    if (!AboveView(line) && !BelowView(line)) {
         MoveSelectionTo(t);
         return;
     }
-    if (line == TopLine - 1) {
+    if (line == TopLine - 1) {  // the last line above the view
         DrawLinkOf(SelectedLink, false);
         SelectedLink = t;
     }

@@ -2,12 +2,24 @@
 
 #include "shell/Unit1.h"
 
+bool TForm1::IsLinkIndex(int index) const {
+    return index >= 0 && index < static_cast<int>(Links.size());
+}
+
 bool TForm1::HasSelectedLink() const {
-    return SelectedLink >= 0 && SelectedLink < static_cast<int>(Links.size());
+    return IsLinkIndex(SelectedLink);
+}
+
+bool TForm1::AboveView(int line) const {
+    return line < TopLine;
+}
+
+bool TForm1::BelowView(int line) const {
+    return line >= TopLine + RowCount;
 }
 
 void TForm1::DrawLinkOf(int index, bool selected) {
-    if (index < 0 || index >= static_cast<int>(Links.size())) return;
+    if (!IsLinkIndex(index)) return;
     const Cimkek& link = Links[index];
     DrawLink(link.Col - 1, link.Line - TopLine, link.Text, selected);
 }
@@ -33,7 +45,8 @@ void TForm1::OpenHelp() {
 
 namespace {
 
-constexpr int LastLineColumn = 255;  // a line holds at most 255 characters
+// Columns past the longest line lie in no label; the hit test counts them from 0 up to a line's length.
+constexpr int LastLineColumn = static_cast<int>(TLine::MaxLength);
 
 bool LabelHolds(const Cimkek& link, int column) {
     int first = link.Col - 1;

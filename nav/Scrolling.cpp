@@ -5,11 +5,8 @@ void TForm1::ScrollLineDown() {
     int n = static_cast<int>(PageLines.size());
     if (n <= TopLine + RowCount) return;
     ScreenLines.assign(PageLines.begin() + TopLine + 1, PageLines.begin() + TopLine + RowCount + 1);
-    // The rectangles are one pixel row short of the rows they move, so the last pixel row of the
-    // second-last screen row keeps what it showed.
-    int TW = Canvas->TextWidth(RulerText);
-    Canvas->CopyRect({10, 12, TW + 14, (RowCount - 1) * LineHeight + 11}, *Canvas,
-                     {10, LineHeight + 12, TW + 14, RowCount * LineHeight + 11});
+    Canvas->CopyRect(ScrolledRowsRect(*Canvas, 0, RowCount - 1, LineHeight), *Canvas,
+                     ScrolledRowsRect(*Canvas, 1, RowCount, LineHeight));
     ++TopLine;
     DrawRow(RowCount - 1);
 }
@@ -19,19 +16,17 @@ void TForm1::ScrollLineUp() {
     std::size_t first = TopLine - 1;
     std::size_t last = std::min(PageLines.size(), first + RowCount);
     ScreenLines.assign(PageLines.begin() + std::min(first, last), PageLines.begin() + last);
-    int TW = Canvas->TextWidth(RulerText);
-    Canvas->CopyRect({10, LineHeight + 12, TW + 14, RowCount * LineHeight + 11}, *Canvas,
-                     {10, 12, TW + 14, (RowCount - 1) * LineHeight + 11});
+    Canvas->CopyRect(ScrolledRowsRect(*Canvas, 1, RowCount, LineHeight), *Canvas,
+                     ScrolledRowsRect(*Canvas, 0, RowCount - 1, LineHeight));
     --TopLine;
     if (!ScreenLines.empty()) DrawRow(0);
 }
 
 // The first link of the last link line at or above LastLine, counting from the selected link on.
 int TForm1::PageDownLink(int LastLine) const {
-    int count = static_cast<int>(Links.size());
-    if (SelectedLink > count - 1 || SelectedLink < 0) return -1;
+    if (!HasSelectedLink()) return -1;
     int result = -1;
-    for (int i = SelectedLink; i < count && Links[i].Line <= LastLine; ++i)
+    for (int i = SelectedLink; i < static_cast<int>(Links.size()) && Links[i].Line <= LastLine; ++i)
         if (i == SelectedLink || Links[i].Line != Links[i - 1].Line) result = i;
     return result;
 }

@@ -1,3 +1,4 @@
+#include "model/Palette.h"
 #include "shell/Unit1.h"
 
 namespace {
@@ -8,28 +9,28 @@ constexpr int FewestRowsToRemoveFrom = 21;
 }  // namespace
 
 void TForm1::FontLarger() {
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Font.Size += 1;
     ResizeWindow(false);
 }
 
 void TForm1::FontSmaller() {
     if (Canvas->Font.Size < SmallestFontToShrink) return;
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Font.Size -= 1;
     ResizeWindow(false);
 }
 
 void TForm1::MoreRows() {
     RowCount += 1;
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     ResizeWindow(true);
 }
 
 void TForm1::FewerRows() {
     if (RowCount < FewestRowsToRemoveFrom) return;
     RowCount -= 1;
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     ResizeWindow(true);
 }
 

@@ -46,11 +46,10 @@ private:
 }  // namespace
 
 void TForm1::DrawRow(int row) {
-    int y = row * LineHeight + Margin;
     Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Brush.Color = clBlack;
-    Canvas->FillRect({10, y, Canvas->TextWidth(Spaces80) + 14, y + LineHeight});
-    Canvas->MoveTo(Margin, y);
+    Canvas->FillRect(RowRect(*Canvas, row, LineHeight));
+    Canvas->MoveTo(ColumnX(0, CharWidth), RowY(row, LineHeight));
     bool selectedHere = HasSelectedLink() && Links[SelectedLink].Line == TopLine + row;
     TRowPainter painter(*this, selectedHere ? Links[SelectedLink].Col : 0);
     ScanMarkup(ScreenLines[row], painter);
@@ -75,5 +74,5 @@ void TForm1::DrawLink(int column, int row, std::string_view label, bool selected
     Canvas->Brush.Color = colors.Back;
     if (row < 0 || row >= RowCount) return;
     std::string_view inside = std::string_view(label).substr(0, std::max(Columns - column, 0));
-    Canvas->TextOut(column * CharWidth + Margin, row * LineHeight + Margin, inside);
+    Canvas->TextOut(ColumnX(column, CharWidth), RowY(row, LineHeight), inside);
 }

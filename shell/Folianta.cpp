@@ -3,6 +3,7 @@
 #include "vcl/Application.h"
 
 int main() {
+    TForm1* Form1 = nullptr;
     Application.Initialize();
     Application.CreateForm(Form1);
     return Application.Run();

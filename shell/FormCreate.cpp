@@ -5,14 +5,14 @@
 #include "store/FileSystem.h"
 
 void TForm1::FormCreate(TObject*) {
-    for (int i = 1; i <= 15; ++i) Palette[i] = DosPalette[i];
+    Palette = DosPalette;
     AltBackColor = AltBackground;
     RowCount = 25;
     Encoded = DataFileEncoded(Document.Data);
 
     Canvas->Font.Name = "Terminal";
     Canvas->Font.Style = 0;
-    Canvas->Font.Color = Palette[7];
+    Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Font.Size = 14;
     Canvas->Brush.Color = clBlack;
     SetWindowSize();

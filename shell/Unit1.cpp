@@ -1,7 +1,5 @@
 #include "shell/Unit1.h"
 
-TForm1* Form1 = nullptr;
-
 TForm1::TForm1(TWindowHost& host)
     : TForm(host, DesignLeft, DesignTop, DesignClientWidth, DesignClientHeight) {
     Canvas->Brush.Color = clBlack;

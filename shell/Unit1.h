@@ -84,9 +84,12 @@ private:
     void SetWindowSize();
     void ResizeWindow(bool refillScreen);
     void RecordPage();
+    // Whether Links has an entry at index; whether that entry is SelectedLink's.
+    bool IsLinkIndex(int index) const;
     bool HasSelectedLink() const;
+    // Whether a page line lies above or below the lines the window shows.
+    bool AboveView(int line) const;
+    bool BelowView(int line) const;
     void DrawLinkOf(int index, bool selected);
     void MoveSelectionTo(int index);
 };
-
-extern TForm1* Form1;

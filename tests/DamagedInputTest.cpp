@@ -56,10 +56,10 @@ std::string EntryBytes(const std::string& name, std::int32_t offset) {
 }
 
 // What a case does to the files of its directory, one step at a time.
-using TStep = std::function<void()>;
+using TStep = std::function<void(const fs::path& directory)>;
 
 TStep File(const std::string& name, const std::string& bytes) {
-    return [=] { WriteFile(name, bytes); };
+    return [=](const fs::path& directory) { WriteFile(directory / name, bytes); };
 }
 
 TStep Data(const std::string& bytes) {
@@ -72,19 +72,20 @@ TStep Index(const std::string& entries) {
 }
 
 TStep Directory(const std::string& name) {
-    return [=] { fs::create_directory(name); };
+    return [=](const fs::path& directory) { fs::create_directory(directory / name); };
 }
 
+// A relative target is found from the link's directory.
 TStep Link(const std::string& target, const std::string& name) {
-    return [=] { fs::create_symlink(target, name); };
+    return [=](const fs::path& directory) { fs::create_symlink(target, directory / name); };
 }
 
 TStep Fifo(const std::string& name) {
-    return [=] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); };
+    return [=](const fs::path& directory) { ASSERT_EQ(mkfifo((directory / name).c_str(), 0644), 0); };
 }
 
 TStep Resize(const std::string& name, off_t size) {
-    return [=] { ASSERT_EQ(truncate(name.c_str(), size), 0); };
+    return [=](const fs::path& directory) { ASSERT_EQ(truncate((directory / name).c_str(), size), 0); };
 }
 
 std::string RandomBytes(std::size_t count, unsigned seed) {
@@ -183,7 +184,7 @@ using TLoads = std::vector<std::pair<std::string, std::string>>;  // page names 
 
 struct TDamagedCase {
     const char* Name;
-    std::vector<TStep> Damage;        // makes the files in the current directory
+    std::vector<TStep> Damage;        // makes the files in the test's directory
     std::vector<std::string> Errors;  // the error box at start-up
     std::string Start;                // the first line START shows after start-up; empty for no lines
     TIndexAfter Index;
@@ -220,20 +221,20 @@ protected:
     }
 
     void ExpectIndex(TIndexAfter expected, const TFileStamp& before) {
-        EXPECT_FALSE(Exists("text.idx.tmp"));
+        EXPECT_FALSE(Exists(dir / "text.idx.tmp"));
         switch (expected) {
             case TIndexAfter::None:
-                EXPECT_FALSE(Exists("text.idx"));
+                EXPECT_FALSE(Exists(dir / "text.idx"));
                 break;
             case TIndexAfter::Unchanged:
-                EXPECT_EQ(Stamp("text.idx"), before);
+                EXPECT_EQ(Stamp(dir / "text.idx"), before);
                 break;
             case TIndexAfter::Rebuilt: {
-                ASSERT_TRUE(fs::is_regular_file(fs::symlink_status("text.idx")));
-                std::string written = ReadFile("text.idx");
+                ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "text.idx")));
+                std::string written = ReadFile(dir / "text.idx");
                 std::vector<TIndexEntry> fresh;
-                BuildIndex(fresh, form->Encoded, DocumentFilesFor(DataFileName));
-                EXPECT_EQ(ReadFile("text.idx"), written);
+                BuildIndex(fresh, form->Encoded, DocumentFilesFor(DocumentPath()));
+                EXPECT_EQ(ReadFile(dir / "text.idx"), written);
                 EXPECT_EQ(fresh, form->PageIndex);
                 break;
             }
@@ -242,8 +243,8 @@ protected:
 
     void Run(const TDamagedCase& c) {
         SCOPED_TRACE(c.Name);
-        for (const TStep& step : c.Damage) step();
-        TFileStamp data = Stamp("text.dta"), index = Stamp("text.idx");
+        for (const TStep& step : c.Damage) step(dir.Path());
+        TFileStamp data = Stamp(DocumentPath()), index = Stamp(dir / "text.idx");
         auto started = std::chrono::steady_clock::now();
         Start();
         EXPECT_LT(std::chrono::steady_clock::now() - started, Generous);
@@ -257,14 +258,12 @@ protected:
         }
         ExpectResponsive();
         ExpectIndex(c.Index, index);
-        EXPECT_EQ(Stamp("text.dta"), data);
+        EXPECT_EQ(Stamp(DocumentPath()), data);
         EXPECT_EQ(host.Errors, c.Errors);
         form.reset();
         host.Errors.clear();
-        fs::current_path(dir.Path().parent_path());
         fs::remove_all(dir.Path());
         fs::create_directory(dir.Path());
-        fs::current_path(dir.Path());
     }
 };
 
@@ -308,7 +307,7 @@ std::string MarkupGarbage(std::size_t count, unsigned seed) {
 
 TEST_F(DamagedInput, GarbagePagesAllLoad) {
     for (const char* first : {"#", "x"}) {
-        WriteFile("text.dta", first + MarkupGarbage(1 << 18, 9));
+        WriteFile(DocumentPath(), first + MarkupGarbage(1 << 18, 9));
         Start();
         ASSERT_TRUE(host.Errors.empty());
         EXPECT_EQ(form->Encoded, *first != '#');
@@ -371,8 +370,8 @@ TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
     bool encoded = GetParam();
     std::string head = encoded ? EncodeLine("#START") + "\n" : "#START\n";
     std::string tail = "\n" + (encoded ? EncodeDocument("#NEXT\nafter\n") : "#NEXT\nafter\n");
-    WriteRepeated("text.dta", head, std::string(1 << 20, encoded ? '\0' : 'x'), Size >> 20, tail);
-    TFileStamp data = Stamp("text.dta");
+    WriteRepeated(DocumentPath(), head, std::string(1 << 20, encoded ? '\0' : 'x'), Size >> 20, tail);
+    TFileStamp data = Stamp(DocumentPath());
 
     std::int64_t growth = PeakMemoryGrowth([&] { Start(); });
     if (growth >= 0) {
@@ -385,7 +384,7 @@ TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
     form->LoadPage("NEXT");
     EXPECT_EQ(FirstLine(*form), "after");
     ExpectResponsive();
-    EXPECT_EQ(Stamp("text.dta"), data);
+    EXPECT_EQ(Stamp(DocumentPath()), data);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncoded, HugeLine, testing::Bool());
@@ -393,12 +392,12 @@ INSTANTIATE_TEST_SUITE_P(PlainAndEncoded, HugeLine, testing::Bool());
 TEST_F(DamagedInput, PageOfHalfAMillionLines) {
     constexpr int Lines = 500000;
     {
-        std::ofstream out("text.dta", std::ios::binary);
+        std::ofstream out(DocumentPath(), std::ios::binary);
         out << "#START\n";
         for (int i = 0; i < Lines; ++i) out << "line " << i << " {link\\NEXT} and text\n";
         out << "#NEXT\nnext page\n";
     }
-    TFileStamp data = Stamp("text.dta");
+    TFileStamp data = Stamp(DocumentPath());
     auto started = std::chrono::steady_clock::now();
     Start();
     EXPECT_TRUE(host.Errors.empty());
@@ -414,17 +413,17 @@ TEST_F(DamagedInput, PageOfHalfAMillionLines) {
     EXPECT_EQ(form->SelectedLink, form->TopLine + form->RowCount - 1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, Generous);
     ExpectResponsive();
-    EXPECT_EQ(Stamp("text.dta"), data);
+    EXPECT_EQ(Stamp(DocumentPath()), data);
 }
 
 TEST_F(DamagedInput, HundredThousandPagesOfOneName) {
     constexpr int Pages = 100000;
     {
-        std::ofstream out("text.dta", std::ios::binary);
+        std::ofstream out(DocumentPath(), std::ios::binary);
         out << "#START\nto {the first\\SAME} of them\n";
         for (int i = 0; i < Pages; ++i) out << "#SAME\nbody " << i << "\n";
     }
-    TFileStamp data = Stamp("text.dta");
+    TFileStamp data = Stamp(DocumentPath());
     for (int run = 0; run < 2; ++run) {  // building the index, then loading it
         Start();
         EXPECT_TRUE(host.Errors.empty());
@@ -433,7 +432,7 @@ TEST_F(DamagedInput, HundredThousandPagesOfOneName) {
         EXPECT_EQ(FirstLine(*form), "body 0");
         ExpectResponsive();
     }
-    EXPECT_EQ(Stamp("text.dta"), data);
+    EXPECT_EQ(Stamp(DocumentPath()), data);
 }
 
 }  // namespace

@@ -16,33 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Makes a directory the current one until the end of the scope.
-class TWorkingDirectory {
-public:
-    explicit TWorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
-        fs::current_path(directory);
-    }
-    ~TWorkingDirectory() { fs::current_path(previous_); }
-
-private:
-    fs::path previous_;
-};
-
-// A headless reader started on a document in a directory of its own. The reader opens "text.dta" of the
-// current directory whenever it reads a page, so everything it does runs in that directory.
+// A headless reader started on a document in a directory of its own.
 class TReaderIn {
 public:
-    TReaderIn(const fs::path& directory, const std::string& document) : directory_(directory) {
-        fs::create_directories(directory_);
-        TWorkingDirectory here(directory_);
-        WriteFile(DataFileName, document);
+    TReaderIn(const fs::path& directory, const std::string& document) {
+        fs::create_directories(directory);
+        std::string data = (directory / DataFileName).string();
+        WriteFile(data, document);
         form_ = std::make_unique<TForm1>(host_);
+        form_->Document = DocumentFilesFor(data);
         form_->Create();
     }
 
     template <class Action>
     void Do(Action action) {
-        TWorkingDirectory here(directory_);
         action(*form_);
     }
 
@@ -61,7 +48,6 @@ public:
     }
 
 private:
-    fs::path directory_;
     THeadlessHost host_;
     std::unique_ptr<TForm1> form_;
 };

@@ -1,59 +1,30 @@
-// Test helpers: a private working directory with document files, and a reader window without display.
+// Test helpers: a reader window without display on a document in a private directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
+#include "Files.h"
 #include "shell/Unit1.h"
+#include "store/PageIndex.h"
 #include "vcl/HeadlessHost.h"
 
-// Creates a fresh directory and makes it the current one for the test's lifetime.
-class TTempDir {
-public:
-    TTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "folianta-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~TTempDir() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-inline void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// A test with its own directory and a reader started on a document written there.
+// A test with its own directory and a reader started on the document "text.dta" written there.
 class ReaderTest : public testing::Test {
 protected:
     void Start(const std::string& document) {
-        WriteFile("text.dta", document);
+        WriteFile(DocumentPath(), document);
         Start();
     }
     void Start() {
         form = std::make_unique<TForm1>(host);
+        form->Document = DocumentFilesFor(DocumentPath());
         form->Create();
     }
+    std::string DocumentPath() const { return dir / DataFileName; }
 
     TTempDir dir;
     THeadlessHost host;

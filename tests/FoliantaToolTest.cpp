@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Files.h"
 #include "shell/Unit1.h"
 #include "store/Encoder.h"
 #include "store/Kodol.h"
@@ -22,15 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -88,13 +78,6 @@ std::string RandomDocument(std::minstd_rand& random, bool plain) {
 
 class FoliantaTool : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "folianta-tool-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     fs::path NewDirectory(const std::string& name) {
         fs::create_directory(root_ / name);
         return root_ / name;
@@ -118,13 +101,11 @@ protected:
 
     // The index the reader writes when it starts on document in a directory of its own, and its page count.
     std::pair<std::string, std::size_t> ReadersIndex(const fs::path& directory, const std::string& document) {
-        fs::path previous = fs::current_path();
-        fs::current_path(directory);
         WriteFile(directory / "text.dta", document);
         THeadlessHost host;
         TForm1 form(host);
+        form.Document = DocumentFilesFor((directory / "text.dta").string());
         form.Create();
-        fs::current_path(previous);
         EXPECT_TRUE(host.Errors.empty());
         return {ReadFile(directory / "text.idx"), form.PageIndex.size()};
     }
@@ -138,7 +119,7 @@ protected:
         return names;
     }
 
-    fs::path root_;
+    TTempDir root_;
 };
 
 // Every byte comes back, line ends included; an index beside the written "text.dta" is made anew, since

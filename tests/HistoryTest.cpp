@@ -166,7 +166,7 @@ TEST_F(History, EveryContextMenuRequestGoesBackOneStep) {
 }
 
 TEST_F(History, APageThatFailsToLoadIsReportedAndTheReaderGoesOn) {
-    std::filesystem::remove("text.dta");
+    std::filesystem::remove(DocumentPath());
     Key(VK_RETURN);
     EXPECT_EQ(host.Errors, std::vector<std::string>{"File not found."});
     EXPECT_EQ(form->History.size(), 1u);

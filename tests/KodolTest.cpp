@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,45 @@ TEST(DecodeLine, EdgeCases) {
         {"bytes next to the code groups pass", "\x02\xD8\xF9\xFE\x0D", "\xD8\x02\x0D\xFE\xF9"},
     };
     for (const TDecodeCase& c : cases) EXPECT_EQ(DecodeLine(c.Stored), c.Text) << c.Name;
+}
+
+// Documents already stored were written with this table, so these stored lines, given as the bytes they
+// are, must always read as their text. Together they hold every code byte: an expansion moved to
+// another code shows here, although encoder and decoder would still agree with each other.
+TEST(DecodeLine, StoredLinesReadAsTheTextTheyWereWrittenFrom) {
+    using namespace std::literals;
+    const struct {
+        std::string_view Stored, Text;
+    } lines[] = {
+        {"\xE0oh\x0B\xD7\xEFn\xE1\xEF\xF6\xDD\xEDgn\xE6\x0C\xED"
+         "bm\xFBy\xDD\xE2z\xFA\xE0"
+         "E.tto\xEFlov meN\x09"
+         "\xDEsc\xE8k\xEE\xEEjl\xA0\xEBt\xE2\xF8"sv,
+         "Egy szegeny ember a tengeren at ment el, hogy megtal\xA0lja a kincset. Nem volt ott."sv},
+        {"f\xEF\xEDi\xF8\xE4kka\x0B\xDF\xF3"
+         "a\xF3\xFBm\xEA\xEFti\xEEH!\xD6sor \xE6\x0BimmeS ?z\xEC\xF0ik\xEE"
+         "\xF2\x82"sv,
+         "Ha itt nem ez az \xA0s, akkor miert f\x82l a kis haz? Semmi, te rossz!"sv},
+        {":t\xEC\xF5m\xF1"
+         "asC\x09"
+         "a\xF8)\xE7(\x0B"
+         "av\xE9op :\xE3\xF0"
+         "cluKgo\xFC"
+         "2\xF4"
+         "av \xE5S\x09zu\xFF"
+         "hu\xFD;tuf\xEEytu\xF7\xDDK "sv,
+         "Kulcs le: ponyva, (ez) ma. Csak mi hat: Ken kutya fut; huh tuz. Sat van 2 fog"sv},
+        {"\x01\x07\x00mo\xEBtraT\x06\xB3\x01"
+         "e\xE2v\x01\x05\x04\x03 \x05\x08"sv,
+         "\xB3 Tartalom   ---  -- \xB3 \xB0\xB0\xB0\xB0\xB0 \xB3  vege  \xB3"sv},
+    };
+    std::set<unsigned char> codes;
+    for (const auto& line : lines) {
+        EXPECT_EQ(DecodeLine(line.Stored), line.Text);
+        for (unsigned char byte : line.Stored)
+            if (IsCodeByte(byte)) codes.insert(byte);
+    }
+    EXPECT_EQ(codes.size(), FragmentTable.size());
 }
 
 TEST(DecodeLine, EveryByteAloneDecodesToItselfOrItsExpansion) {

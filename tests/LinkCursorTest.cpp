@@ -91,9 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"RightToNextLinkOnAnotherLine", {12, 20}, 0, Move::Right, 1, 10},
         CursorCase{"RightFromTheLastLinkDoesNothing", {12, 20}, 1, Move::Right, 1, 10},
         CursorCase{"RightToALinkBelowTheViewDoesNothing", {12, 35}, 0, Move::Right, 0, 10},
+        CursorCase{"RightToALinkOnTheBottomRow", {12, 34}, 0, Move::Right, 1, 10},
         CursorCase{"RightTestsOnlyTheBottomOfTheView", {2, 5}, 0, Move::Right, 1, 10},
         CursorCase{"LeftToPreviousLink", {12, 20}, 1, Move::Left, 0, 10},
         CursorCase{"LeftToALinkAboveTheViewDoesNothing", {9, 20}, 1, Move::Left, 1, 10},
+        CursorCase{"LeftToALinkOnTheTopRow", {10, 20}, 1, Move::Left, 0, 10},
         CursorCase{"LeftTestsOnlyTheTopOfTheView", {36, 40}, 1, Move::Left, 0, 10},
         CursorCase{"LeftFromTheFirstLinkDoesNothing", {12, 20}, 0, Move::Left, 0, 10}),
     [](const testing::TestParamInfo<CursorCase>& info) { return info.param.name; });

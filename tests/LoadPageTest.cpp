@@ -44,7 +44,7 @@ TEST_F(LoadPage, StartIsLoadedAtStartUp) {
     EXPECT_EQ(form->ScreenLines.size(), 3u);
     EXPECT_EQ(form->CurrentPage.Name, "START");
     EXPECT_TRUE(form->History.empty());
-    EXPECT_TRUE(std::filesystem::exists("text.idx"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "text.idx"));
 }
 
 TEST_F(LoadPage, DuplicateNamesShowTheFirstPage) {
@@ -100,7 +100,7 @@ TEST_F(LoadPage, AReadErrorLeavesAConsistentPageState) {
     form->LoadPage("R26");
     form->TopLine = 1;
     form->SelectedLink = 2;
-    std::filesystem::remove("text.dta");
+    std::filesystem::remove(DocumentPath());
     EXPECT_THROW(
         try { form->LoadPage("R25"); } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "File not found");

@@ -29,13 +29,16 @@ struct MarkupCase {
 const MarkupCase Cases[] = {
     {"", "", {}},
     {R"(ab{label\TARGET}cd)", "ablabelcd", {{3, "TARGET", "label"}}},
-    // Codes: one "^" code per step, a "{" code after it in the same step; a lone mark at the end shows.
+    // Codes: one "^" code per step, a "{" code after it in the same step; a code that ends the line is
+    // markup all the same, and a lone mark at the end shows.
     {"^A^Bx", "^Bx", {}},
     {"^A{Bx", "x", {}},
     {"{Bx", "x", {}},
     {"ab^", "ab^", {}},
     {"ab{", "ab{", {}},
     {"^A^", "^", {}},
+    {"ab^A", "ab", {}},
+    {"ab{B", "ab", {}},
     // Hidden spans and stray closers; the character right after a span always shows.
     {R"(a\hidden}b)", "ab", {}},
     {R"(a\hidden)", "a", {}},

@@ -25,15 +25,22 @@ std::string EntryBytes(const std::string& name, std::int32_t offset, int lengthB
     return entry;
 }
 
-std::string ErrorOf(void (*operation)(std::vector<TIndexEntry>&, bool, const TDocumentFiles&)) {
-    std::vector<TIndexEntry> index;
-    try {
-        operation(index, false, DocumentFilesFor(DataFileName));
-    } catch (const EInOutError& e) {
-        return e.what();
+// A document "text.dta" and its index in a directory of their own.
+class PageIndex : public testing::Test {
+protected:
+    std::string ErrorOf(void (*operation)(std::vector<TIndexEntry>&, bool, const TDocumentFiles&)) {
+        std::vector<TIndexEntry> index;
+        try {
+            operation(index, false, files);
+        } catch (const EInOutError& e) {
+            return e.what();
+        }
+        return "no error";
     }
-    return "no error";
-}
+
+    TTempDir dir;
+    const TDocumentFiles files = DocumentFilesFor(dir / DataFileName);
+};
 
 // Line ends of every kind, Ctrl-Z inside lines, a 10-character name, a duplicate name and a last
 // header without terminator.
@@ -49,98 +56,95 @@ const std::string Document =
     "#\n"               // 61..62
     "#LAST";            // 63..67
 
-TEST(PageIndex, BuildWritesTheIndexByteForByte) {
-    TTempDir dir;
-    WriteFile("text.dta", Document);
+TEST_F(PageIndex, BuildWritesTheIndexByteForByte) {
+    WriteFile(files.Data, Document);
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
+    BuildIndex(index, false, files);
     std::string expected = Int32Bytes(68) + EntryBytes("START", 14) + EntryBytes("B", 23) +
                            EntryBytes("ABCDEFGH", 39) + EntryBytes("START", 46) + EntryBytes("C", 61) +
                            EntryBytes("", 63) + EntryBytes("LAST", 68);
-    EXPECT_EQ(ReadFile("text.idx"), expected);
+    EXPECT_EQ(ReadFile(dir / "text.idx"), expected);
     ASSERT_EQ(index.size(), 7u);
     EXPECT_EQ(index[2], (TIndexEntry{"ABCDEFGH", 39}));
-    EXPECT_FALSE(std::filesystem::exists("text.idx.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "text.idx.tmp"));
 }
 
-TEST(PageIndex, CtrlZAtLineStartEndsIndexingAndLastHeaderWithTerminator) {
-    TTempDir dir;
-    WriteFile("text.dta", "#A\nbody\n#Z\n\x1a#HIDDEN\n");
+TEST_F(PageIndex, CtrlZAtLineStartEndsIndexingAndLastHeaderWithTerminator) {
+    WriteFile(files.Data, "#A\nbody\n#Z\n\x1a#HIDDEN\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
-    EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(20) + EntryBytes("A", 3) + EntryBytes("Z", 11));
+    BuildIndex(index, false, files);
+    EXPECT_EQ(ReadFile(files.Index), Int32Bytes(20) + EntryBytes("A", 3) + EntryBytes("Z", 11));
 }
 
-TEST(PageIndex, EmptyDocumentGivesSizeOnly) {
-    TTempDir dir;
-    WriteFile("text.dta", "");
+TEST_F(PageIndex, EmptyDocumentGivesSizeOnly) {
+    WriteFile(files.Data, "");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
-    EXPECT_EQ(ReadFile("text.idx"), Int32Bytes(0));
+    BuildIndex(index, false, files);
+    EXPECT_EQ(ReadFile(files.Index), Int32Bytes(0));
 }
 
-TEST(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
-    TTempDir dir;
-    WriteFile("text.dta", "#A\nx\n#B\n");
+TEST_F(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
+    WriteFile(files.Data, "#A\nx\n#B\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
+    BuildIndex(index, false, files);
 
-    WriteFile("text.dta", "#A\ny\n#C\n");  // same size: the old entries stay in use
-    LoadIndex(index, false, DocumentFilesFor(DataFileName));
+    WriteFile(files.Data, "#A\ny\n#C\n");  // same size: the old entries stay in use
+    LoadIndex(index, false, files);
     EXPECT_EQ(index.back(), (TIndexEntry{"B", 8}));
 
-    WriteFile("text.dta", "#A\nxy\n#C\n");  // one byte more: rebuilt
-    LoadIndex(index, false, DocumentFilesFor(DataFileName));
+    WriteFile(files.Data, "#A\nxy\n#C\n");  // one byte more: rebuilt
+    LoadIndex(index, false, files);
     EXPECT_EQ(index.back(), (TIndexEntry{"C", 9}));
-    EXPECT_EQ(ReadFile("text.idx").substr(0, 4), Int32Bytes(9));
+    EXPECT_EQ(ReadFile(files.Index).substr(0, 4), Int32Bytes(9));
+
+    WriteFile(files.Data, "#D\nz\n");  // shorter than the index says: rebuilt as well
+    LoadIndex(index, false, files);
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"D", 3}}));
+    EXPECT_EQ(ReadFile(files.Index).substr(0, 4), Int32Bytes(5));
 }
 
-TEST(PageIndex, LoadIgnoresTrailingPartialEntry) {
-    TTempDir dir;
-    WriteFile("text.dta", "12345");
-    WriteFile("text.idx",
+TEST_F(PageIndex, LoadIgnoresTrailingPartialEntry) {
+    WriteFile(files.Data, "12345");
+    WriteFile(files.Index,
               Int32Bytes(5) + EntryBytes("A", 1) + EntryBytes("B", 2) + EntryBytes("C", 3) + "xxxxx");
     std::vector<TIndexEntry> index;
-    LoadIndex(index, false, DocumentFilesFor(DataFileName));
+    LoadIndex(index, false, files);
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 1}, {"B", 2}, {"C", 3}}));
 }
 
-TEST(PageIndex, LoadTakesAtMostEightNameBytesOfADamagedEntry) {
-    TTempDir dir;
-    WriteFile("text.dta", "12345");
-    WriteFile("text.idx", Int32Bytes(5) + EntryBytes("ABCDEFGH", 1, 9) + EntryBytes("IJKLMNOP", 2, 255));
+TEST_F(PageIndex, LoadTakesAtMostEightNameBytesOfADamagedEntry) {
+    WriteFile(files.Data, "12345");
+    WriteFile(files.Index, Int32Bytes(5) + EntryBytes("ABCDEFGH", 1, 9) + EntryBytes("IJKLMNOP", 2, 255));
     std::vector<TIndexEntry> index;
-    LoadIndex(index, false, DocumentFilesFor(DataFileName));
+    LoadIndex(index, false, files);
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"ABCDEFGH", 1}, {"IJKLMNOP", 2}}));
 }
 
-TEST(PageIndex, FailuresNameTheirCause) {
-    TTempDir dir;
+TEST_F(PageIndex, FailuresNameTheirCause) {
     EXPECT_EQ(ErrorOf(BuildIndex), "File not found");
-    EXPECT_FALSE(std::filesystem::exists("text.idx"));
+    EXPECT_FALSE(std::filesystem::exists(files.Index));
 
-    WriteFile("text.dta", "#A\n");
-    WriteFile("text.idx", "abc");
+    WriteFile(files.Data, "#A\n");
+    WriteFile(files.Index, "abc");
     EXPECT_EQ(ErrorOf(LoadIndex), "Read beyond end of file");
 }
 
-TEST(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
-    TTempDir dir;
-    WriteFile("text.dta", "#A\n");
+TEST_F(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
+    WriteFile(files.Data, "#A\n");
     std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
-    std::string old = ReadFile("text.idx");
+    BuildIndex(index, false, files);
+    std::string old = ReadFile(files.Index);
 
-    WriteFile("text.dta", "#A\n#B\n");
-    std::filesystem::create_symlink("/dev/full", "text.idx.tmp");
+    WriteFile(files.Data, "#A\n#B\n");
+    std::filesystem::create_symlink("/dev/full", files.IndexTemp);
     EXPECT_EQ(ErrorOf(BuildIndex), "Disk full");
-    EXPECT_EQ(ReadFile("text.idx"), old);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("text.idx.tmp")));
+    EXPECT_EQ(ReadFile(files.Index), old);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(files.IndexTemp)));
 
     // The scan succeeded, so the pages are known even though the index file could not be written.
-    std::filesystem::create_symlink("/dev/full", "text.idx.tmp");
+    std::filesystem::create_symlink("/dev/full", files.IndexTemp);
     try {
-        BuildIndex(index, false, DocumentFilesFor(DataFileName));
+        BuildIndex(index, false, files);
         ADD_FAILURE() << "the write to a full disk succeeded";
     } catch (const EIndexNotWritten& e) {
         EXPECT_STREQ(e.what(), "Disk full");

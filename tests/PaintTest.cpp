@@ -69,7 +69,7 @@ TEST_F(Paint, MissingDocumentOpensTheDesignedWindowWithOnlyTheStatusLine) {
     EXPECT_EQ(form->RowCount, 25);
     EXPECT_EQ(form->CharWidth, 0);
     EXPECT_EQ(form->Palette[8], Grey);
-    EXPECT_FALSE(std::filesystem::exists("text.idx"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "text.idx"));
 
     form->Expose();
     TTerminalFace face = TerminalFaceForPointSize(form->Canvas->Font.Size);
@@ -84,9 +84,10 @@ TEST_F(Paint, MissingDocumentOpensTheDesignedWindowWithOnlyTheStatusLine) {
 
 TEST_F(Paint, EncodedIsDecidedByTheFirstByte) {
     for (auto [document, encoded] : {std::pair{"#START\n", false}, {"", true}, {"x#START\n", true}}) {
-        WriteFile("text.dta", document);
-        std::filesystem::remove("text.idx");
+        WriteFile(DocumentPath(), document);
+        std::filesystem::remove(dir / "text.idx");
         TForm1 reader(host);
+        reader.Document = DocumentFilesFor(DocumentPath());
         reader.Create();
         EXPECT_EQ(reader.Encoded, encoded) << document;
     }

@@ -36,7 +36,7 @@ protected:
         if (mounted_) umount2(dir.Path().c_str(), MNT_DETACH);
     }
 
-    // Makes the current folder read-only for this process: root ignores file modes, so it takes a
+    // Makes the test's folder read-only for this process: root ignores file modes, so it takes a
     // read-only bind mount, made in a private mount namespace. Skips where that is not permitted.
     void MakeReadOnly() {
         std::string why;
@@ -46,9 +46,7 @@ protected:
         mounted_ = true;
         ASSERT_EQ(mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
             << std::strerror(errno);
-        // The working directory is looked up again, so that it lies on the read-only mount.
-        fs::current_path(dir.Path());
-        ASSERT_FALSE(std::ofstream("probe")) << "the folder is still writable";
+        ASSERT_FALSE(std::ofstream(dir / "probe")) << "the folder is still writable";
     }
 
     // Starts the reader and checks that the start page shows and its link leads on.
@@ -62,62 +60,62 @@ protected:
         ASSERT_FALSE(form->PageLines.empty());
         EXPECT_EQ(std::string(form->PageLines[0]), "next page");
         EXPECT_EQ(host.Errors, errors);
-        EXPECT_FALSE(fs::exists(fs::symlink_status("text.idx.tmp")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "text.idx.tmp")));
+    }
+
+    void WriteIndexFor(const std::string& document) {
+        WriteFile(DocumentPath(), document);
+        std::vector<TIndexEntry> index;
+        BuildIndex(index, false, DocumentFilesFor(DocumentPath()));
     }
 
 private:
     bool mounted_ = false;
 };
 
-void WriteIndexFor(const std::string& document) {
-    WriteFile("text.dta", document);
-    std::vector<TIndexEntry> index;
-    BuildIndex(index, false, DocumentFilesFor(DataFileName));
-}
-
 TEST_F(ReadOnlyFolder, AValidIndexIsOnlyRead) {
     WriteIndexFor(Document);
-    std::string index = ReadFile("text.idx");
+    std::string index = ReadFile(dir / "text.idx");
     MakeReadOnly();
     if (IsSkipped()) return;
     StartAndRead({});
-    EXPECT_EQ(ReadFile("text.idx"), index);
+    EXPECT_EQ(ReadFile(dir / "text.idx"), index);
 }
 
 TEST_F(ReadOnlyFolder, WithoutAnIndexThePagesAreFoundInMemory) {
-    WriteFile("text.dta", Document);
+    WriteFile(DocumentPath(), Document);
     MakeReadOnly();
     if (IsSkipped()) return;
     StartAndRead({"File access denied."});
-    EXPECT_FALSE(fs::exists("text.idx"));
+    EXPECT_FALSE(fs::exists(dir / "text.idx"));
 }
 
 TEST_F(ReadOnlyFolder, AStaleIndexIsRebuiltInMemoryAndLeftAsItWas) {
     WriteIndexFor("#OLD\n");
-    std::string index = ReadFile("text.idx");
-    WriteFile("text.dta", Document);
+    std::string index = ReadFile(dir / "text.idx");
+    WriteFile(DocumentPath(), Document);
     MakeReadOnly();
     if (IsSkipped()) return;
     StartAndRead({"File access denied."});
-    EXPECT_EQ(ReadFile("text.idx"), index);
+    EXPECT_EQ(ReadFile(dir / "text.idx"), index);
 }
 
 // The same refusals without a mount, so that they are tried without root's rights too: a folder where
 // the temporary index would go refuses the write as a read-only folder does, and a read-only index file
 // is read.
 TEST_F(ReadOnlyFolder, RefusedWritesWithoutAMount) {
-    WriteFile("text.dta", Document);
-    fs::create_directory("text.idx.tmp");
+    WriteFile(DocumentPath(), Document);
+    fs::create_directory(dir / "text.idx.tmp");
     Start();
     EXPECT_EQ(host.Errors, std::vector<std::string>{"File access denied."});
     EXPECT_EQ(form->CurrentPage.Name.str(), "START");
-    EXPECT_FALSE(fs::exists("text.idx"));
-    fs::remove("text.idx.tmp");
+    EXPECT_FALSE(fs::exists(dir / "text.idx"));
+    fs::remove(dir / "text.idx.tmp");
     form.reset();
     host.Errors.clear();
 
     WriteIndexFor(Document);
-    fs::permissions("text.idx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir / "text.idx", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     StartAndRead({});
 }
 

@@ -123,6 +123,7 @@ TEST_F(Scrolling, ALineScrollEqualsAFreshPaintButForOnePixelRow) {
 
         THeadlessHost freshHost;
         TForm1 fresh(freshHost);
+        fresh.Document = form->Document;
         fresh.Create();
         fresh.TopLine = 4 - (down ? 0 : 1);
         fresh.RefillScreen();

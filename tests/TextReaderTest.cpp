@@ -21,8 +21,8 @@ class TextReaderLines : public testing::TestWithParam<LineCase> {};
 TEST_P(TextReaderLines, SplitsLinesAndReportsPositions) {
     TTempDir dir;
     const LineCase& c = GetParam();
-    WriteFile("text.dta", c.bytes);
-    TTextReader reader("text.dta");
+    WriteFile(dir / "text.dta", c.bytes);
+    TTextReader reader(dir / "text.dta");
     std::vector<std::string> lines;
     std::vector<int> positions;
     std::string line;
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextReaderLines,
 TEST(TextReader, LongLineReadWholeAcrossBuffers) {
     TTempDir dir;
     std::string big(300000, 'x');
-    WriteFile("text.dta", big + "\r\nnext");
-    TTextReader reader("text.dta");
+    WriteFile(dir / "text.dta", big + "\r\nnext");
+    TTextReader reader(dir / "text.dta");
     std::string line;
     reader.ReadLine(line);
     EXPECT_EQ(line, big);
@@ -92,11 +92,11 @@ TEST(TextReader, SkippingLinesWithoutTheMarkKeepsTheOthersAsReadLineGivesThem) {
             if (random() % 50 == 0) bytes.append(70000 + random() % 5, 'x');
             bytes += withCtrlZ && random() % 2000 == 0 ? CtrlZ : alphabet[random() % (sizeof alphabet - 1)];
         }
-        WriteFile("text.dta", bytes);
+        WriteFile(dir / "text.dta", bytes);
 
         std::vector<std::pair<std::string, std::int64_t>> expected, skipped;
         std::string line;
-        TTextReader full("text.dta");
+        TTextReader full(dir / "text.dta");
         while (!full.Eof()) {
             std::int64_t start = full.TextPos();
             full.ReadLine(line);
@@ -104,7 +104,7 @@ TEST(TextReader, SkippingLinesWithoutTheMarkKeepsTheOthersAsReadLineGivesThem) {
             if (raw.find_first_of("#\x1a") != std::string_view::npos)
                 expected.emplace_back(line, full.TextPos());
         }
-        TTextReader skipping("text.dta");
+        TTextReader skipping(dir / "text.dta");
         for (;;) {
             skipping.SkipLinesWithout('#');
             if (skipping.Eof()) break;
@@ -117,8 +117,8 @@ TEST(TextReader, SkippingLinesWithoutTheMarkKeepsTheOthersAsReadLineGivesThem) {
 
 TEST(TextReader, SeekTextStartsReadingAtOffset) {
     TTempDir dir;
-    WriteFile("text.dta", "#A\nbody\n#B\n");
-    TTextReader reader("text.dta");
+    WriteFile(dir / "text.dta", "#A\nbody\n#B\n");
+    TTextReader reader(dir / "text.dta");
     std::string line;
     reader.ReadLine(line);
     reader.ReadLine(line);
@@ -131,18 +131,18 @@ TEST(TextReader, SeekTextStartsReadingAtOffset) {
 
 TEST(TextReader, FirstCharIsCtrlZAtEndOfFile) {
     TTempDir dir;
-    WriteFile("text.dta", "");
-    EXPECT_EQ(TTextReader("text.dta").ReadChar(), CtrlZ);
-    WriteFile("text.dta", "#A");
-    EXPECT_EQ(TTextReader("text.dta").ReadChar(), '#');
+    WriteFile(dir / "text.dta", "");
+    EXPECT_EQ(TTextReader(dir / "text.dta").ReadChar(), CtrlZ);
+    WriteFile(dir / "text.dta", "#A");
+    EXPECT_EQ(TTextReader(dir / "text.dta").ReadChar(), '#');
 }
 
 TEST(TextReader, OpenFailuresNameTheirCause) {
     TTempDir dir;
-    std::filesystem::create_directory("folder");
-    auto messageOf = [](const char* name) {
+    std::filesystem::create_directory(dir / "folder");
+    auto messageOf = [&](const char* name) {
         try {
-            TTextReader reader(name);
+            TTextReader reader(dir / name);
         } catch (const EInOutError& e) {
             return std::string(e.what());
         }

@@ -26,7 +26,7 @@ bool AllPixels(const TImage& image, std::uint32_t color) {
 class Backend : public testing::Test {
 protected:
     void SetUp() override {
-        probe = x.Start(FOLIANTA_PROBE_BIN, dir.Path());
+        probe = x.Start(FOLIANTA_PROBE_BIN, dir.Path().string());
         window = x.FindWindow("Folianta", Timeout);
         ASSERT_NE(window, 0u) << probe->Stderr();
         ASSERT_TRUE(x.Focus(window));
@@ -176,7 +176,7 @@ TEST_F(Backend, DragKeepsReportingMovesOutsideTheWindow) {
 TEST(BackendErrors, ExceptionInCreationIsReportedAndTheWindowStillOpens) {
     TXSession x;
     TTempDir dir;
-    auto probe = x.Start(FOLIANTA_PROBE_BIN, dir.Path(), {{"PROBE_FAIL_CREATE", "1"}});
+    auto probe = x.Start(FOLIANTA_PROBE_BIN, dir.Path().string(), {{"PROBE_FAIL_CREATE", "1"}});
     EXPECT_NE(x.FindWindow("Folianta", Timeout), 0u);
     EXPECT_EQ(probe->Stderr(), "error: probe cannot start.\n");
 }

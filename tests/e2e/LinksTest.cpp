@@ -1,10 +1,9 @@
 // Links under real input: the selected link of the demo document, following links by key and by
 // double-click, and the ways back, which end the reader on the start page.
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
+#include "tests/Files.h"
 #include "tests/e2e/ReaderFixture.h"
 
 namespace e2e {
@@ -55,13 +54,6 @@ std::vector<std::string> PageLines(const std::string& document, const std::strin
         }
     }
     return lines;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 class DemoDocument : public ReaderTest {};

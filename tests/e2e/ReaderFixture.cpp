@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/Files.h"
+
 namespace e2e {
 namespace {
 
@@ -79,8 +81,8 @@ std::string CodedPage(const std::string& name, char colorCode, int lineCount,
 }
 
 void ReaderTest::Start(const std::string& document) {
-    dir.Write("text.dta", document);
-    reader = x.Start(FOLIANTA_BIN, dir.Path());
+    WriteFile(dir / "text.dta", document);
+    reader = x.Start(FOLIANTA_BIN, dir.Path().string());
     window = x.FindWindow("Folianta", ReaderTimeout);
     ASSERT_NE(window, 0u) << reader->Stderr();
     ASSERT_TRUE(x.Focus(window));

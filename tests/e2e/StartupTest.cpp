@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "tests/Files.h"
 #include "tests/e2e/XSession.h"
 
 namespace e2e {
@@ -38,8 +39,8 @@ bool ShowsStatusLine(const TImage& band) {
 class Startup : public testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("text.dta", "#START\nThe first page of a small document.\nIts second line.\n");
-        reader = x.Start(FOLIANTA_BIN, dir.Path());
+        WriteFile(dir / "text.dta", "#START\nThe first page of a small document.\nIts second line.\n");
+        reader = x.Start(FOLIANTA_BIN, dir.Path().string());
         window = x.FindWindow("Folianta", Timeout);
         ASSERT_NE(window, 0u) << reader->Stderr();
     }
@@ -51,7 +52,7 @@ protected:
     }
     bool WaitForStatusLine() const {
         if (WaitUntil([&] { return ShowsStatusLine(StatusLine()); }, Timeout)) return true;
-        StatusLine().WritePpm("Startup-status-line.ppm");
+        StatusLine().WritePng("Startup-status-line.png");
         return false;
     }
 

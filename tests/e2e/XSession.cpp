@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -11,21 +13,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/Files.h"
 
 extern char** environ;
 
 namespace e2e {
 namespace {
 
-constexpr int FirstDisplay = 90;
-constexpr int LastDisplay = 189;
 constexpr Milliseconds ServerStartTimeout = 10s;
 constexpr Milliseconds StopTimeout = 3s;
 constexpr Milliseconds PollInterval = 5ms;
@@ -33,13 +33,6 @@ constexpr Milliseconds PollInterval = 5ms;
 // Requests on a window that has just gone away must not end the test program.
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 int ExitCodeOf(int status) {
@@ -79,9 +72,10 @@ void RedirectInChild(int fd, const std::string& path) {
 
 // Everything the child needs is prepared before the fork, so the child calls only what is safe there.
 // In the environment changes, an empty value removes the variable.
+// passFd, when given, is left open for the program.
 pid_t Spawn(std::vector<std::string> argv, const std::map<std::string, std::string>& environmentChanges = {},
             const std::string& workDir = {}, const std::string& outPath = "/dev/null",
-            const std::string& errPath = "/dev/null") {
+            const std::string& errPath = "/dev/null", int passFd = -1) {
     std::vector<std::string> environment = EnvironmentOf(environmentChanges);
     std::vector<char*> argvPointers = PointersTo(argv);
     std::vector<char*> envp = PointersTo(environment);
@@ -92,6 +86,7 @@ pid_t Spawn(std::vector<std::string> argv, const std::map<std::string, std::stri
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     RedirectInChild(STDOUT_FILENO, outPath);
     RedirectInChild(STDERR_FILENO, errPath);
+    if (passFd >= 0 && fcntl(passFd, F_SETFD, 0) != 0) _exit(126);
     if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
     execvpe(argvPointers[0], argvPointers.data(), envp.data());
     _exit(127);
@@ -106,9 +101,21 @@ void Stop(pid_t pid) {
     waitpid(pid, &status, 0);
 }
 
-pid_t LockHolder(const std::string& lockFile) {
-    std::string text = ReadFile(lockFile);
-    return text.empty() ? -1 : static_cast<pid_t>(std::atol(text.c_str()));
+// The display number Xvfb writes to its -displayfd pipe once it listens; nothing when it ends first or
+// stays silent past the timeout.
+std::optional<int> ReadDisplayNumber(int fd, Milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+        char buffer[16];
+        ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return std::atoi(text.c_str());
 }
 
 std::string WindowName(Display* display, Window window) {
@@ -142,153 +149,17 @@ std::uint32_t Channel(unsigned long pixel, unsigned long mask) {
     return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / top);
 }
 
-std::uint32_t Crc32(const std::string& bytes) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> entries{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-        return entries;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t Adler32(const std::string& bytes) {
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char byte : bytes) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
-void PutBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-// A PNG chunk: length, type, data and the CRC of type and data.
-void PutChunk(std::string& out, const std::string& type, const std::string& data) {
-    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    std::string typed = type + data;
-    out += typed;
-    PutBigEndian(out, Crc32(typed));
-}
-
-// Bits packed from the lowest bit of each byte up, as deflate stores them.
-class TBitWriter {
-public:
-    // A value of count bits, lowest bit first: the extra bits and the block header.
-    void Bits(std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) Bit(value >> i & 1);
-    }
-    // A Huffman code, highest bit first.
-    void Code(std::uint32_t code, int length) {
-        for (int i = length - 1; i >= 0; --i) Bit(code >> i & 1);
-    }
-    std::string Finish() {
-        if (used_) bytes_.push_back(static_cast<char>(current_));
-        return bytes_;
-    }
-
-private:
-    void Bit(std::uint32_t bit) {
-        current_ |= bit << used_;
-        if (++used_ < 8) return;
-        bytes_.push_back(static_cast<char>(current_));
-        current_ = 0;
-        used_ = 0;
-    }
-
-    std::string bytes_;
-    std::uint32_t current_ = 0;
-    int used_ = 0;
-};
-
-// The fixed Huffman codes of deflate (RFC 1951, 3.2.6).
-void PutSymbol(TBitWriter& out, int symbol) {
-    if (symbol < 144)
-        out.Code(0x30 + symbol, 8);
-    else if (symbol < 256)
-        out.Code(0x190 + symbol - 144, 9);
-    else if (symbol < 280)
-        out.Code(symbol - 256, 7);
-    else
-        out.Code(0xC0 + symbol - 280, 8);
-}
-
-void PutMatch(TBitWriter& out, int length, int distance) {
-    static constexpr int LengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr int LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr int DistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                           33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                           1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static constexpr int DistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-    int code = 28;
-    while (LengthBase[code] > length) --code;
-    PutSymbol(out, 257 + code);
-    out.Bits(length - LengthBase[code], LengthExtra[code]);
-    code = 29;
-    while (DistanceBase[code] > distance) --code;
-    out.Code(code, 5);
-    out.Bits(distance - DistanceBase[code], DistanceExtra[code]);
-}
-
-// A zlib stream of one deflate block with the fixed codes, its repeats found through a hash of the
-// next three bytes: far from the best compression, but a screenshot of text shrinks to a few percent.
-std::string Zlib(const std::string& raw) {
-    constexpr int MinMatch = 3, MaxMatch = 258, Window = 32768, MaxTries = 64, HashBits = 15;
-    const int size = static_cast<int>(raw.size());
-    auto byte = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(raw[i])); };
-    auto hash = [&](int i) {
-        return (byte(i) << 10 ^ byte(i + 1) << 5 ^ byte(i + 2)) & ((1 << HashBits) - 1);
-    };
-    std::vector<int> latest(1 << HashBits, -1), earlier(raw.size(), -1);
-    auto remember = [&](int i) {
-        if (i + MinMatch > size) return;
-        earlier[i] = latest[hash(i)];
-        latest[hash(i)] = i;
-    };
-
-    TBitWriter out;
-    out.Bits(1, 1);  // the last block
-    out.Bits(1, 2);  // fixed Huffman codes
-    for (int i = 0; i < size;) {
-        int bestLength = 0, bestDistance = 0;
-        if (i + MinMatch <= size) {
-            int limit = std::min(MaxMatch, size - i);
-            int tries = MaxTries;
-            for (int from = latest[hash(i)]; from >= 0 && i - from <= Window && tries-- > 0;
-                 from = earlier[from]) {
-                int length = 0;
-                while (length < limit && raw[from + length] == raw[i + length]) ++length;
-                if (length > bestLength) {
-                    bestLength = length;
-                    bestDistance = i - from;
-                    if (length == limit) break;
-                }
-            }
-        }
-        if (bestLength >= MinMatch) {
-            PutMatch(out, bestLength, bestDistance);
-            for (int k = 0; k < bestLength; ++k) remember(i + k);
-            i += bestLength;
-        } else {
-            PutSymbol(out, static_cast<int>(byte(i)));
-            remember(i);
-            ++i;
-        }
-    }
-    PutSymbol(out, 256);  // end of block
-    std::string stream = "\x78\x01" + out.Finish();
-    PutBigEndian(stream, Adler32(raw));
-    return stream;
+// libpng reports an error by a jump back to the setjmp here, so nothing with a destructor lives in this
+// frame.
+bool WritePngImage(png_structp png, png_infop info, FILE* file, int width, int height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -302,62 +173,29 @@ bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
     return true;
 }
 
-TTempDir::TTempDir() {
-    char pattern[] = "/tmp/folianta-e2e-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TTempDir::Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(path_ + "/" + name, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-bool TImage::WritePpm(const std::string& path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << Width << ' ' << Height << "\n255\n";
-    for (std::uint32_t pixel : Pixels) {
-        out.put(static_cast<char>(pixel >> 16))
-            .put(static_cast<char>(pixel >> 8))
-            .put(static_cast<char>(pixel));
-    }
-    return static_cast<bool>(out);
-}
-
+// 8-bit RGB and nothing else: no gamma or colour space chunk, so that viewers show the pixels as they are.
 bool TImage::WritePng(const std::string& path) const {
-    std::string raw;
-    raw.reserve(static_cast<size_t>(Height) * (3 * Width + 1));
-    for (int y = 0; y < Height; ++y) {
-        raw.push_back(0);  // filter type None
-        for (int x = 0; x < Width; ++x) {
-            std::uint32_t pixel = At(x, y);
-            raw.push_back(static_cast<char>(pixel >> 16));
-            raw.push_back(static_cast<char>(pixel >> 8));
-            raw.push_back(static_cast<char>(pixel));
-        }
+    std::vector<png_byte> rgb;
+    rgb.reserve(Pixels.size() * 3);
+    for (std::uint32_t pixel : Pixels) {
+        rgb.push_back(static_cast<png_byte>(pixel >> 16));
+        rgb.push_back(static_cast<png_byte>(pixel >> 8));
+        rgb.push_back(static_cast<png_byte>(pixel));
     }
-    std::string header;
-    PutBigEndian(header, static_cast<std::uint32_t>(Width));
-    PutBigEndian(header, static_cast<std::uint32_t>(Height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filters, no interlace
-    std::string png = "\x89PNG\r\n\x1a\n";
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", Zlib(raw));
-    PutChunk(png, "IEND", "");
-    std::ofstream out(path, std::ios::binary);
-    out << png;
-    return static_cast<bool>(out);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < Height; ++y) rows.push_back(rgb.data() + static_cast<std::size_t>(y) * 3 * Width);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = info && WritePngImage(png, info, file, Width, Height, rows.data());
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && written;
 }
 
 TProcess::TProcess(const std::string& program, const std::string& workDir,
                    const std::map<std::string, std::string>& environment) {
-    pid_ = Spawn({program}, environment, workDir, logs_.Path() + "/stdout", logs_.Path() + "/stderr");
+    pid_ = Spawn({program}, environment, workDir, logs_ / "stdout", logs_ / "stderr");
 }
 
 TProcess::~TProcess() {
@@ -378,51 +216,38 @@ std::optional<int> TProcess::WaitExit(Milliseconds timeout) {
 }
 
 std::string TProcess::Stdout() const {
-    return ReadFile(logs_.Path() + "/stdout");
+    return ReadFile(logs_ / "stdout");
 }
 std::string TProcess::Stderr() const {
-    return ReadFile(logs_.Path() + "/stderr");
+    return ReadFile(logs_ / "stderr");
 }
 
 bool TProcess::WaitForStdout(const std::string& text, Milliseconds timeout) {
     return WaitUntil([&] { return Stdout().find(text) != std::string::npos; }, timeout);
 }
 
+// Xvfb picks a display no other server holds, so tests may start sessions in parallel.
 TXSession::TXSession() {
     XSetErrorHandler(IgnoreXError);
-    for (int number = FirstDisplay; number <= LastDisplay; ++number) {
-        if (tryDisplay(number)) return;
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    serverPid_ = Spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0", "1280x1024x24",
+                        "-nolisten", "tcp", "-noreset"},
+                       {}, {}, "/dev/null", "/dev/null", channel[1]);
+    close(channel[1]);
+    std::optional<int> number = ReadDisplayNumber(channel[0], ServerStartTimeout);
+    close(channel[0]);
+    if (number) {
+        displayName_ = ":" + std::to_string(*number);
+        WaitUntil([&] { return (display_ = XOpenDisplay(displayName_.c_str())) != nullptr; },
+                  ServerStartTimeout);
     }
-    throw std::runtime_error("no free X display from :90 on");
-}
-
-// Another test may take the same number at the same moment: the server that loses exits, and a
-// connection counts only once the display's lock file names our server.
-bool TXSession::tryDisplay(int number) {
-    std::string lockFile = "/tmp/.X" + std::to_string(number) + "-lock";
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (std::filesystem::exists(lockFile) || std::filesystem::exists(socket)) return false;
-    std::string name = ":" + std::to_string(number);
-    serverPid_ = Spawn({"Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-    bool exited = false;
-    WaitUntil(
-        [&] {
-            int status = 0;
-            exited = waitpid(serverPid_, &status, WNOHANG) == serverPid_;
-            if (exited || LockHolder(lockFile) != serverPid_) return exited;
-            display_ = XOpenDisplay(name.c_str());
-            return display_ != nullptr;
-        },
-        ServerStartTimeout);
-    if (display_) {
-        displayName_ = name;
-        // A key held while the test is descheduled must not repeat.
-        XAutoRepeatOff(display_);
-        return true;
+    if (!display_) {
+        Stop(serverPid_);
+        throw std::runtime_error("Xvfb did not start");
     }
-    if (!exited) Stop(serverPid_);
-    serverPid_ = -1;
-    return false;
+    // A key held while the test is descheduled must not repeat.
+    XAutoRepeatOff(display_);
 }
 
 TXSession::~TXSession() {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Files.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -23,30 +25,13 @@ using Milliseconds = std::chrono::milliseconds;
 // Polls the condition every few milliseconds until it holds or the timeout has passed.
 bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout);
 
-// A directory under /tmp, removed with everything in it.
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    void Write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
-
 struct TImage {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint32_t> Pixels;  // 0x00RRGGBB, row by row
 
     std::uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
-    // Binary PPM, for looking at a failure.
-    bool WritePpm(const std::string& path) const;
-    // 8-bit RGB PNG, compressed by a small deflate of its own, so that it needs no library.
+    // 8-bit RGB PNG, for the README and for looking at a failure.
     bool WritePng(const std::string& path) const;
 };
 
@@ -85,7 +70,7 @@ private:
     TTempDir logs_;
 };
 
-// An Xvfb of 1280x1024x24 on the first free display from :90, with a connection of the test's own.
+// An Xvfb of 1280x1024x24 on a free display, with a connection of the test's own.
 class TXSession {
 public:
     TXSession();
@@ -122,9 +107,6 @@ public:
     void Resize(Window window, int width, int height) const;
 
 private:
-    void startServer();
-    bool tryDisplay(int number);
-
     pid_t serverPid_ = -1;
     std::string displayName_;
     Display* display_ = nullptr;
