@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfreetype-dev fonts-terminus-otb
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb libx11-dev libxtst-dev xdotool x11-utils x11-xkb-utils)
+# The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
+packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
