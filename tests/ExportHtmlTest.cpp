@@ -326,4 +326,20 @@ TEST_F(ExportHtml, ToolExitsWithOneOnFailureAndTwoOnUsage) {
     EXPECT_EQ(run("export html"), 2);
 }
 
+// A file size limit makes a write fail halfway through a page, after the stylesheet and the first pages.
+TEST_F(ExportHtml, WriteFailingHalfwayLeavesTheEarlierSite) {
+    WriteFile("text.dta", PageOf("START", {"old"}));
+    ExportHtmlSite("text.dta", "site", {});
+    std::string bigPage(200, 'x');
+    WriteFile("text.dta", PageOf("START", {"new"}) + PageOf("BIG", std::vector<std::string>(100, bigPage)));
+    std::string command =
+        "sh -c 'ulimit -f 8; trap \"\" XFSZ; exec \"" FOLIANTA_TOOL "\" export html site' 2>err.txt";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile("err.txt").find("page-BIG.html: File too large"), std::string::npos)
+        << ReadFile("err.txt");
+    EXPECT_NE(ReadFile("site/index.html").find("old"), std::string::npos);
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "err.txt"})) << "no temporary left";
+}
+
 }  // namespace
