@@ -158,27 +158,29 @@ protected:
     }
 };
 
+// The markup page, and the demo's start page with its frames and accented letters.
 TEST_F(ExportHtml, EveryCellIsTheReadersScreenCell) {
-    std::string document = MarkupDocument();
-    THtmlRows rows = ReadRows(Export(document));
-    ASSERT_EQ(rows.size(), MarkupLines.size());
-
-    Start(document);
-    form->SelectedLink = -1;  // the export shows no link selected
-    form->Paint();
-    TTerminalFace face = TerminalFaceForPointSize(14);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        ASSERT_LE(rows[row].size(), std::size_t{Columns}) << "row " << row;
-        for (int col = 0; col < Columns; ++col) {
-            SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(col));
-            int x = 12 + col * form->CharWidth, y = 12 + static_cast<int>(row) * form->LineHeight;
-            if (col < static_cast<int>(rows[row].size())) {
-                const THtmlCell& cell = rows[row][col];
-                ASSERT_TRUE(CellShows(*form->Canvas, x, y, face, cell.Byte, DosPalette[cell.Text],
-                                      DosPalette[cell.Back]));
-            } else {
-                ASSERT_TRUE(
-                    RectIs(*form->Canvas, {x, y, x + form->CharWidth, y + form->LineHeight}, clBlack));
+    for (const std::string& document : {MarkupDocument(), ReadFile(FOLIANTA_DEMO_DTA)}) {
+        THtmlRows rows = ReadRows(Export(document));
+        Start(document);
+        ASSERT_EQ(rows.size(), form->PageLines.size());
+        ASSERT_LE(rows.size(), std::size_t(form->RowCount));
+        form->SelectedLink = -1;  // the export shows no link selected
+        form->Paint();
+        TTerminalFace face = TerminalFaceForPointSize(14);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            ASSERT_LE(rows[row].size(), std::size_t{Columns}) << "row " << row;
+            for (int col = 0; col < Columns; ++col) {
+                SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(col));
+                int x = 12 + col * form->CharWidth, y = 12 + static_cast<int>(row) * form->LineHeight;
+                if (col < static_cast<int>(rows[row].size())) {
+                    const THtmlCell& cell = rows[row][col];
+                    ASSERT_TRUE(CellShows(*form->Canvas, x, y, face, cell.Byte, DosPalette[cell.Text],
+                                          DosPalette[cell.Back]));
+                } else {
+                    ASSERT_TRUE(
+                        RectIs(*form->Canvas, {x, y, x + form->CharWidth, y + form->LineHeight}, clBlack));
+                }
             }
         }
     }
