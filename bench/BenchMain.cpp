@@ -27,6 +27,8 @@ std::vector<TComparison> Comparisons() {
     std::vector<TComparison> list = {
         {"BuildIndex/plain", "CountLines/plain", 1.5},
         {"BuildIndex/encoded", "CountLines/encoded", 1.5},
+        {"ExportHtml/plain", "BuildIndex/plain"},
+        {"ExportHtml/encoded", "BuildIndex/encoded"},
         {"LoadIndex/many", "LoadIndex/ten"},
         {"FormCreate/many", "FormCreate/ten"},
     };
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
     }
     RegisterStoreBenchmarks();
     RegisterScreenBenchmarks();
+    RegisterExportBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

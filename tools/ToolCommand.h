@@ -24,3 +24,4 @@ void AddDocumentOption(CLI::App& command, std::string& path);
 void AddConvertCommands(TToolCommands& commands);
 void AddIndexCommand(TToolCommands& commands);
 void AddSourceCommands(TToolCommands& commands);
+void AddExportHtmlCommand(TToolCommands& commands);

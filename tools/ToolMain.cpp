@@ -14,6 +14,7 @@ constexpr TRegistrar Registrars[] = {
     AddConvertCommands,
     AddIndexCommand,
     AddSourceCommands,
+    AddExportHtmlCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.

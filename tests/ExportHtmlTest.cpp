@@ -1,0 +1,347 @@
+// The HTML export: its pages against the reader's own screen, escaping, file names, and the site as a whole.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "Pixels.h"
+#include "model/Markup.h"
+#include "model/Palette.h"
+#include "store/CodePage852.h"
+#include "tools/ExportHtml.h"
+#include "tools/ExportHtmlSite.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A cell of an exported page, read back from its HTML.
+struct THtmlCell {
+    unsigned char Byte = ' ';  // the code page 852 byte whose glyph the character is
+    int Text = -1;             // palette indexes of its span's classes
+    int Back = -1;
+    std::string Href;  // the link's target file; "missing" for a link to no page; empty outside links
+};
+
+using THtmlRows = std::vector<std::vector<THtmlCell>>;
+
+unsigned char ByteOf(char32_t c) {
+    static const std::map<char32_t, unsigned char> bytes = [] {
+        std::map<char32_t, unsigned char> map;
+        for (int b = 1; b < 256; ++b) map.emplace(kCodePage852[b], static_cast<unsigned char>(b));
+        return map;
+    }();
+    auto found = bytes.find(c);
+    if (found == bytes.end()) ADD_FAILURE() << "character U+" << std::hex << int(c) << " is no glyph";
+    return found == bytes.end() ? '?' : found->second;
+}
+
+char32_t NextUtf8(std::string_view text, std::size_t& at) {
+    auto lead = static_cast<unsigned char>(text[at++]);
+    int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    return c;
+}
+
+std::string Attribute(std::string_view tag, std::string_view name) {
+    std::string key = std::string(name) + "=\"";
+    std::size_t at = tag.find(key);
+    if (at == std::string_view::npos) return "";
+    at += key.size();
+    return std::string(tag.substr(at, tag.find('"', at) - at));
+}
+
+// The rows of a page's grid: the export writes spans of classes "fN bM", inside links or not, and escapes
+// "&", "<", ">" and '"' as entities.
+THtmlRows ReadRows(const std::string& html) {
+    const std::string open = "<pre class=\"screen\">\n";
+    std::size_t at = html.find(open);
+    std::size_t end = html.find("</pre>");
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    THtmlRows rows(1);
+    THtmlCell pen;
+    static const std::map<std::string, char> Entities = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}};
+    for (at += open.size(); at < end;) {
+        if (html[at] == '<') {
+            std::size_t close = html.find('>', at);
+            std::string_view tag(html.data() + at + 1, close - at - 1);
+            at = close + 1;
+            if (tag.starts_with("span ")) {
+                std::string classes = Attribute(tag, "class");
+                EXPECT_EQ(std::sscanf(classes.c_str(), "f%d b%d", &pen.Text, &pen.Back), 2) << classes;
+            } else if (tag == "/span") {
+                pen.Text = pen.Back = -1;
+            } else if (tag.starts_with("a ")) {
+                pen.Href = Attribute(tag, "class") == "missing" ? "missing" : Attribute(tag, "href");
+            } else if (tag == "/a") {
+                pen.Href.clear();
+            } else {
+                ADD_FAILURE() << "unexpected tag <" << tag << ">";
+            }
+        } else if (html[at] == '&') {
+            std::size_t semicolon = html.find(';', at);
+            std::string name = html.substr(at + 1, semicolon - at - 1);
+            EXPECT_TRUE(Entities.contains(name)) << name;
+            pen.Byte = static_cast<unsigned char>(Entities.contains(name) ? Entities.at(name) : '?');
+            rows.back().push_back(pen);
+            at = semicolon + 1;
+        } else if (html[at] == '\n') {
+            rows.emplace_back();
+            ++at;
+        } else {
+            pen.Byte = ByteOf(NextUtf8(html, at));
+            EXPECT_GE(pen.Text, 0) << "a character outside a span";
+            rows.back().push_back(pen);
+        }
+    }
+    EXPECT_TRUE(rows.back().empty()) << "the last row ends with a line feed";
+    rows.pop_back();
+    return rows;
+}
+
+// One line for every case of the markup, on one screen.
+const std::vector<std::string> MarkupLines = {
+    "plain text",
+    "^Lred^aon^Bx ^1y^oz",                       // colour codes, upper and lower case, codes without a colour
+    "{Lred^lx^ and ^lx{",                        // a "{" code, a lone "^" and a lone "{"
+    R"({help\HELP} ^Lx{none\NOWHERE}y)",         // a link and a link to a missing page
+    R"({out{in\HELP}tail)",                      // nested links
+    R"(a{\HELP}b)",                              // an empty label
+    R"({one\HELP}{two\START}^Lthree)",           // a link right after a link shows its "{"
+    R"(^Lab\x}cd)",                              // a hidden span outside links restores black on black
+    R"(shown \ never closed)",                   // a hidden span without "}" drops the rest
+    R"(^j{a^Lbc\HELPLONGER}d)",                  // a code inside a label; a target cut to eight characters
+    std::string(77, '.') + R"({past\HELP} 80)",  // a label across column 80
+    std::string(300, '=') + "^L tail",           // past the 255-character cut
+    "<script>alert(\"&\")</script> &amp;",       // text that HTML would take for markup
+    std::string("\x01\x7F\x82\xA0\xB0\xDB \x00 end",
+                12),  // control bytes, letters and blocks of code page 852
+    "",
+    "last",
+};
+
+std::string PageOf(const std::string& name, const std::vector<std::string>& lines) {
+    std::string page = "#" + name + "\n";
+    for (const std::string& line : lines) page += line + "\n";
+    return page;
+}
+
+// The markup page and the pages its links lead to.
+std::string MarkupDocument() {
+    return PageOf("START", MarkupLines) + PageOf("HELP", {"help"}) + PageOf("HELPLONG", {});
+}
+
+class ExportHtml : public ReaderTest {
+protected:
+    // Exports text.dta into "site" and returns the HTML of a page.
+    std::string Export(const std::string& document, const std::string& page = "START",
+                       THtmlOptions options = {}) {
+        WriteFile("text.dta", document);
+        ExportHtmlSite("text.dta", "site", options);
+        return ReadFile("site/" + HtmlFileName(page));
+    }
+
+    static std::set<std::string> Files(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// The markup page, and the demo's start page with its frames and accented letters.
+TEST_F(ExportHtml, EveryCellIsTheReadersScreenCell) {
+    for (const std::string& document : {MarkupDocument(), ReadFile(FOLIANTA_DEMO_DTA)}) {
+        THtmlRows rows = ReadRows(Export(document));
+        Start(document);
+        ASSERT_EQ(rows.size(), form->PageLines.size());
+        ASSERT_LE(rows.size(), std::size_t(form->RowCount));
+        form->SelectedLink = -1;  // the export shows no link selected
+        form->Paint();
+        TTerminalFace face = TerminalFaceForPointSize(14);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            ASSERT_LE(rows[row].size(), std::size_t{Columns}) << "row " << row;
+            for (int col = 0; col < Columns; ++col) {
+                SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(col));
+                int x = 12 + col * form->CharWidth, y = 12 + static_cast<int>(row) * form->LineHeight;
+                if (col < static_cast<int>(rows[row].size())) {
+                    const THtmlCell& cell = rows[row][col];
+                    ASSERT_TRUE(CellShows(*form->Canvas, x, y, face, cell.Byte, DosPalette[cell.Text],
+                                          DosPalette[cell.Back]));
+                } else {
+                    ASSERT_TRUE(
+                        RectIs(*form->Canvas, {x, y, x + form->CharWidth, y + form->LineHeight}, clBlack));
+                }
+            }
+        }
+    }
+}
+
+// Where the links lead, cell by cell: a row's cells as a string of link letters ("h" HELP, "s" START,
+// "l" HELPLONG, "m" missing, "." none).
+TEST_F(ExportHtml, LinksLeadToTheFirstPageOfTheirNameOrAreMarkedMissing) {
+    THtmlRows rows = ReadRows(Export(MarkupDocument()));
+    auto links = [&](std::size_t row) {
+        std::string letters;
+        for (const THtmlCell& cell : rows[row])
+            letters += cell.Href.empty()                       ? '.'
+                       : cell.Href == "missing"                ? 'm'
+                       : cell.Href == HtmlFileName("HELP")     ? 'h'
+                       : cell.Href == HtmlFileName("START")    ? 's'
+                       : cell.Href == HtmlFileName("HELPLONG") ? 'l'
+                                                               : '?';
+        return letters;
+    };
+    EXPECT_EQ(links(3), "hhhh..mmmm.");
+    EXPECT_EQ(links(4), "hhhhh....");  // both nested labels lead to the target they share
+    EXPECT_EQ(links(5), "..");
+    EXPECT_EQ(links(6), "hhh...........");
+    EXPECT_EQ(links(9), "lll.");
+    EXPECT_EQ(links(10), std::string(77, '.') + "hhh");
+}
+
+TEST_F(ExportHtml, FullLinesShowWhatLiesPastColumn80UpToTheCut) {
+    std::string line = std::string(100, 'x') + "^L" + std::string(200, 'y');
+    THtmlRows rows = ReadRows(Export(PageOf("START", {line}), "START", {.FullLines = true}));
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 253u);  // 255 characters, the colour code not shown
+    EXPECT_EQ(rows[0][99].Byte, 'x');
+    EXPECT_EQ(rows[0][100].Byte, 'y');
+    EXPECT_EQ(rows[0][100].Text, 12);
+}
+
+TEST_F(ExportHtml, NothingFromTheDocumentIsMarkup) {
+    std::string name = "<a&\"'>";
+    std::string html = Export(
+        PageOf(name, {R"(<script>x</script> {&lt;\<a&"'>} ")"}) + PageOf("START", {R"({go\<a&"'>})"}), name);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_NE(html.find("<title>Folianta: &lt;a&amp;&quot;'&gt;</title>"), std::string::npos);
+    THtmlRows rows = ReadRows(html);
+    std::string text;
+    for (const THtmlCell& cell : rows.at(0)) text += static_cast<char>(cell.Byte);
+    EXPECT_EQ(text, R"(<script>x</script> &lt; ")");
+    EXPECT_EQ(rows.at(0).at(20).Href, HtmlFileName(name));
+    EXPECT_EQ(ReadRows(ReadFile("site/" + HtmlFileName("START"))).at(0).at(0).Href, HtmlFileName(name));
+}
+
+TEST(ExportHtmlFileName, IsSafeAndUniqueAlsoWhereCaseIsIgnored) {
+    EXPECT_EQ(HtmlFileName("START"), "page-START.html");
+    EXPECT_EQ(HtmlFileName(""), "page-.html");
+    EXPECT_EQ(HtmlFileName("index"), "page-_69_6E_64_65_78.html");
+    EXPECT_EQ(HtmlFileName("A/../b.c"), "page-A_2F_2E_2E_2F_62_2E_63.html");
+    EXPECT_EQ(HtmlFileName("\x82r-_"), "page-_82_72-_5F.html");
+    // Every name of up to two bytes: one file each, whatever the case of its letters.
+    std::set<std::string> files;
+    std::size_t names = 0;
+    auto add = [&](std::string name) {
+        std::string file = HtmlFileName(name);
+        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(file.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_."), std::string::npos);
+        files.insert(file);
+        ++names;
+    };
+    add("");
+    for (int a = 0; a < 256; ++a) {
+        add(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) add({static_cast<char>(a), static_cast<char>(b)});
+    }
+    EXPECT_EQ(files.size(), names);
+    EXPECT_FALSE(files.contains(std::string(HtmlIndexName)));
+}
+
+TEST_F(ExportHtml, SiteHoldsEachNameOnceAndOpensStart) {
+    std::string document = PageOf("START", {"first start"}) + PageOf("LONGNAME1", {"first long"}) +
+                           PageOf("START", {"second start"}) + PageOf("LONGNAME2", {"second long"}) +
+                           PageOf("", {"no name"});
+    WriteFile("text.dta", document);
+    EXPECT_EQ(ExportHtmlSite("text.dta", "site", {}), 3u);
+    EXPECT_EQ(Files("site"), (std::set<std::string>{"folianta.css", "index.html", "page-START.html",
+                                                    "page-LONGNAME.html", "page-.html"}));
+    EXPECT_EQ(ReadRows(ReadFile("site/page-LONGNAME.html")).at(0).size(), std::string("first long").size());
+    EXPECT_NE(ReadFile("site/page-START.html").find("first start"), std::string::npos);
+    EXPECT_EQ(ReadFile("site/index.html"), ReadFile("site/page-START.html"));
+    std::string footer = ReadFile("site/page-.html");
+    EXPECT_EQ(footer.find("HELP"), std::string::npos) << "no HELP page, no link to it";
+    EXPECT_NE(footer.find("<a href=\"page-START.html\">START</a></footer>"), std::string::npos);
+    EXPECT_NE(ReadFile("site/folianta.css").find(".f14 { color: #FFFF00; }"), std::string::npos);
+}
+
+TEST_F(ExportHtml, WithoutStartIndexShowsTheEmptyScreenAndTheFooterMarksIt) {
+    Export(PageOf("HELP", {"help"}));
+    std::string index = ReadFile("site/index.html");
+    EXPECT_TRUE(ReadRows(index).empty());
+    EXPECT_NE(index.find("<a href=\"page-HELP.html\">HELP</a> <a class=\"missing\""), std::string::npos);
+}
+
+// tidy reports every fault of HTML5 it knows as a warning or an error; -e prints only those.
+TEST_F(ExportHtml, PagesAreValidHtml5) {
+    if (std::system("command -v tidy >/dev/null") != 0)
+        GTEST_SKIP() << "tidy is not installed (scripts/deps.sh)";
+    Export(MarkupDocument() + PageOf("\x01<&", {}));
+    for (const std::string& file : Files("site")) {
+        if (!file.ends_with(".html")) continue;
+        int status = std::system(("tidy -q -e 'site/" + file + "' 2>tidy.txt").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << file << ":\n" << ReadFile("tidy.txt");
+    }
+}
+
+TEST_F(ExportHtml, FailureLeavesTheTargetAsItWas) {
+    WriteFile("text.dta", PageOf("START", {"new"}));
+    fs::create_directory("mine");
+    WriteFile("mine/notes.txt", "keep");
+    WriteFile("file", "keep");
+    for (const char* target : {"mine", "file"}) {
+        SCOPED_TRACE(target);
+        EXPECT_THROW(ExportHtmlSite("text.dta", target, {}), TFileError);
+    }
+    EXPECT_EQ(ReadFile("mine/notes.txt"), "keep");
+    EXPECT_EQ(ReadFile("file"), "keep");
+
+    ExportHtmlSite("text.dta", "site/", {});
+    WriteFile("site/stale.html", "old");
+    EXPECT_THROW(ExportHtmlSite("missing.dta", "site", {}), TFileError);
+    EXPECT_TRUE(fs::exists("site/stale.html"));
+    ExportHtmlSite("text.dta", "site", {});
+    EXPECT_FALSE(fs::exists("site/stale.html")) << "an earlier export is replaced whole";
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "mine", "file", "site"})) << "no temporary left";
+}
+
+TEST_F(ExportHtml, ToolExitsWithOneOnFailureAndTwoOnUsage) {
+    auto run = [](const std::string& arguments) {
+        int status = std::system(("'" FOLIANTA_TOOL "' " + arguments + " >out.txt 2>err.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    WriteFile("doc.dta", PageOf("START", {"x"}));
+    EXPECT_EQ(run("export html -d doc.dta --full-lines out"), 0) << ReadFile("err.txt");
+    EXPECT_TRUE(fs::exists("out/index.html"));
+    EXPECT_EQ(run("export html out"), 1);
+    EXPECT_NE(ReadFile("err.txt").find("folianta-tool: cannot read text.dta"), std::string::npos);
+    EXPECT_EQ(run("export html"), 2);
+}
+
+// A file size limit makes a write fail halfway through a page, after the stylesheet and the first pages.
+TEST_F(ExportHtml, WriteFailingHalfwayLeavesTheEarlierSite) {
+    WriteFile("text.dta", PageOf("START", {"old"}));
+    ExportHtmlSite("text.dta", "site", {});
+    std::string bigPage(200, 'x');
+    WriteFile("text.dta", PageOf("START", {"new"}) + PageOf("BIG", std::vector<std::string>(100, bigPage)));
+    std::string command =
+        "sh -c 'ulimit -f 8; trap \"\" XFSZ; exec \"" FOLIANTA_TOOL "\" export html site' 2>err.txt";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile("err.txt").find("page-BIG.html: File too large"), std::string::npos)
+        << ReadFile("err.txt");
+    EXPECT_NE(ReadFile("site/index.html").find("old"), std::string::npos);
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "err.txt"})) << "no temporary left";
+}
+
+}  // namespace

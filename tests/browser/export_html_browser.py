@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""The exported demo in a real browser: headless Chromium, driven through chromedriver by Selenium.
+
+Exports the demo, opens its index page, checks that every link's cells show the reader's link colour
+(yellow on black) where the page puts them and that the text around them keeps its own colours, then
+follows a link and checks that the target page shows. Exits 77 (a skip for CTest) when Chromium or its
+driver is missing. --screenshot PATH also keeps the picture of the start page.
+"""
+import argparse
+import io
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+SKIP = 77
+
+
+def browser():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    # As root Chromium runs only without its sandbox; sRGB keeps the stylesheet's colours exact.
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--force-color-profile=srgb",
+                 "--hide-scrollbars", "--window-size=900,560"):
+        options.add_argument(flag)
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+def screenshot(driver):
+    from PIL import Image
+
+    return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+
+
+def box(rect, scale):
+    return tuple(round(v * scale) for v in (rect["left"], rect["top"], rect["right"], rect["bottom"]))
+
+
+def colours_in(image, area):
+    """The pixels of an area (its edges left out, where the neighbours' antialiasing may fall)."""
+    left, top, right, bottom = area
+    return [image.getpixel((x, y)) for y in range(top + 1, bottom - 1) for x in range(left + 1, right - 1)]
+
+
+def yellow_on_black(pixels):
+    """Text pixels are the text colour blended over the background: for yellow on black, red equals
+    green and blue stays 0; some pixels are full yellow, most are black."""
+    glyph = [p for p in pixels if p != (0, 0, 0)]
+    return (all(abs(r - g) <= 8 and b <= 8 for r, g, b in glyph)
+            and any(r >= 240 and g >= 240 for r, g, b in glyph)
+            and len(glyph) < len(pixels) / 2)
+
+
+def check(driver, site, failures):
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    driver.get((site / "index.html").as_uri())
+    scale = driver.execute_script("return window.devicePixelRatio")
+    image = screenshot(driver)
+    # Each link's first line box, with the colour classes of its cells.
+    links = driver.execute_script("""
+        return [...document.querySelectorAll('.screen a')].map(a => {
+            const r = a.getClientRects()[0];
+            return {href: a.getAttribute('href'), missing: a.classList.contains('missing'),
+                    text: a.textContent, classes: [...a.querySelectorAll('span')].map(s => s.className),
+                    rect: {left: r.left, top: r.top, right: r.right, bottom: r.bottom}};
+        });""")
+    if len(links) != 9:
+        failures.append(f"the start page shows {len(links)} links, the demo has 9")
+    for link in links:
+        if link["classes"] != ["f14 b0"]:
+            failures.append(f"link {link['text']!r} has classes {link['classes']}")
+        if not yellow_on_black(colours_in(image, box(link["rect"], scale))):
+            failures.append(f"link {link['text']!r} is not yellow on black at {link['rect']}")
+    if not any(link["missing"] and link["href"] is None for link in links):
+        failures.append("no link is marked as leading to a missing page")
+    # Plain text keeps the row's own colour: the first cells of the welcome line are light grey.
+    plain = driver.execute_script("""
+        const s = [...document.querySelectorAll('.screen span.f7')].find(s => s.textContent.trim());
+        const r = s.getClientRects()[0];
+        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};""")
+    grey = [p for p in colours_in(image, box(plain, scale)) if p != (0, 0, 0)]
+    if not grey or not all(abs(r - g) <= 8 and abs(g - b) <= 8 for r, g, b in grey):
+        failures.append("plain text is not grey on black")
+
+    target = next(link for link in links if link["href"] == "page-HELP.html")
+    driver.find_element(By.CSS_SELECTOR, '.screen a[href="page-HELP.html"]').click()
+    WebDriverWait(driver, 20).until(lambda d: d.current_url.endswith("/page-HELP.html"))
+    shown = driver.find_element(By.CSS_SELECTOR, ".screen").text
+    if driver.title != "Folianta: HELP" or "S U G O" not in shown:
+        failures.append(f"following {target['text']!r} shows {driver.title!r}: {shown[:80]!r}")
+    return image
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True, help="the folianta-tool program")
+    parser.add_argument("--document", required=True, help="the demo document")
+    parser.add_argument("--screenshot", help="where to keep the picture of the start page")
+    args = parser.parse_args()
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
+        print("chromium or chromedriver is not installed (scripts/deps.sh installs them)")
+        return SKIP
+    with tempfile.TemporaryDirectory() as work:
+        site = Path(work) / "site"
+        subprocess.run([args.tool, "export", "html", "-d", args.document, str(site)], check=True)
+        driver = browser()
+        try:
+            failures = []
+            image = check(driver, site, failures)
+        finally:
+            driver.quit()
+    if args.screenshot:
+        image.save(args.screenshot, optimize=True)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,30 @@
+// "export html OUTDIR": the document as a static site of the reader's screens, one HTML file per page.
+#include "tools/Diagnostics.h"
+#include "tools/ExportHtmlSite.h"
+#include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
+
+namespace {
+
+struct THtmlExport {
+    std::string Document = DataFileName;
+    std::string OutDir;
+    THtmlOptions Options;
+};
+
+}  // namespace
+
+void AddExportHtmlCommand(TToolCommands& commands) {
+    CLI::App& command = *commands.Export.add_subcommand(
+        "html", "write a static site: one HTML file per page as the reader shows it, index.html opens START");
+    auto settings = std::make_shared<THtmlExport>();
+    AddDocumentOption(command, settings->Document);
+    command.add_option("OUTDIR", settings->OutDir, "the folder to write; replaced only once complete")
+        ->required();
+    command.add_flag("--full-lines", settings->Options.FullLines,
+                     "show what lies past column 80 (up to the 255-character cut)");
+    command.callback([&commands, settings] {
+        ExportHtmlSite(settings->Document, settings->OutDir, settings->Options);
+        commands.ExitCode = ExitSuccess;
+    });
+}
