@@ -23,3 +23,4 @@ void AddDocumentOption(CLI::App& command, std::string& path);
 // The command files' registrars, called in this order, so that the help lists the commands so.
 void AddConvertCommands(TToolCommands& commands);
 void AddIndexCommand(TToolCommands& commands);
+void AddCheckCommand(TToolCommands& commands);

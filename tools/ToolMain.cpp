@@ -13,6 +13,7 @@ using TRegistrar = void (*)(TToolCommands&);
 constexpr TRegistrar Registrars[] = {
     AddConvertCommands,
     AddIndexCommand,
+    AddCheckCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.
