@@ -39,6 +39,8 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"FormPaint", "FillScreen"});
     list.push_back({"DrawRow", "FillRow"});
     list.push_back({"ScrollLine", "FillTextRows"});
+    list.push_back({"Check/plain", "BuildIndex/plain", 3});
+    list.push_back({"Check/encoded", "BuildIndex/encoded", 3});
     return list;
 }
 
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
     }
     RegisterStoreBenchmarks();
     RegisterScreenBenchmarks();
+    RegisterCheckBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -46,23 +47,42 @@ std::string_view WrittenPageName(std::string_view header) {
     return rest.substr(0, rest.find(' '));
 }
 
+// Text of code page 852 in quotes, as the screen shows it.
+std::string Quoted(std::string_view cp852) {
+    std::string text = "\"";
+    text.append(ShownUtf8(cp852)).append("\"");
+    return text;
+}
+
 // A link's target as a message shows it: as written, and as the reader cuts it when it is longer.
 std::string TargetText(std::string_view target) {
-    std::string text = "\"" + ShownUtf8(target) + "\"";
-    if (target.size() > TPageName::MaxLength) text += ", cut to \"" + ShownUtf8(TPageName(target)) + "\",";
+    std::string text = Quoted(target);
+    if (target.size() > TPageName::MaxLength)
+        text.append(", cut to ").append(Quoted(TPageName(target))).append(",");
     return text;
 }
 
 // A character the encoded form cannot hold, named as the screen shows it; a control character has no
 // letter to show, only its code.
 std::string CharacterName(unsigned char byte) {
+    bool control = byte < 32 || byte == 127;
     char code[16];
-    if (byte < 32 || byte == 127) {
-        std::snprintf(code, sizeof code, "U+%04X", byte);
-        return std::string("the control character ") + code;
+    std::snprintf(code, sizeof code, "U+%04X", control ? byte : static_cast<unsigned>(kCodePage852[byte]));
+    if (control) return std::string("the control character ").append(code);
+    return Quoted(std::string_view(reinterpret_cast<const char*>(&byte), 1))
+        .append(" (")
+        .append(code)
+        .append(")");
+}
+
+// The first byte from at on that is above 127, or the end; runs of ASCII are passed eight bytes at a time.
+std::size_t NextHighByte(std::string_view text, std::size_t at) {
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word & 0x8080808080808080u) break;
     }
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(kCodePage852[byte]));
-    return "\"" + ShownUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1)) + "\" (" + code + ")";
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
 }
 
 // Whether a document's bytes read as UTF-8: its multi-byte sequences that are valid UTF-8 against its
@@ -71,11 +91,7 @@ class TUtf8Look {
 public:
     void Read(std::string_view text, std::size_t line) {
         auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-        for (std::size_t at = 0; at < text.size();) {
-            if (bytes[at] < 0x80) {
-                ++at;
-                continue;
-            }
+        for (std::size_t at = NextHighByte(text, 0); at < text.size(); at = NextHighByte(text, at)) {
             utf8proc_int32_t code;
             utf8proc_ssize_t length =
                 utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
@@ -129,6 +145,13 @@ private:
         std::size_t At = std::string_view::npos;  // npos: the colours the row starts with
     };
 
+    // Text is invisible where a character that is not blank takes the colour of its background; it is
+    // reported once for what set those colours, and only where the screen draws it.
+    void colorsChanged() {
+        TCellColors colors = Colors();
+        invisible_ = colors.Text == colors.Back && cause_.At != std::string_view::npos;
+    }
+
     std::size_t take(std::size_t count) {
         std::size_t at = pos_;
         pos_ += count;
@@ -141,6 +164,7 @@ private:
     TCause cause_;
     TCause savedCause_;  // the cause of the colours a link's opening saved
     bool linkOpened_ = false;
+    bool invisible_ = false;
     std::size_t invisibleReported_ = std::string_view::npos;
 };
 
@@ -288,6 +312,7 @@ void TLineChecker::ColorCode(unsigned char code) {
     if (!SetsTextColor(ColorCodeRule(code)))
         document_.Report({TCheckId::UndefinedColor, at + 1, {ShownUtf8(line_.substr(at, 2))}});
     cause_ = {TCheckId::InvisibleByCode, at};
+    colorsChanged();
 }
 
 void TLineChecker::LinkOpens(const TLinkMark& link) {
@@ -296,6 +321,7 @@ void TLineChecker::LinkOpens(const TLinkMark& link) {
     assert(link.Text.data() == line_.data() + pos_);
     savedCause_ = cause_;
     linkOpened_ = true;
+    colorsChanged();
     document_.Link(link, at + 1);
 }
 
@@ -305,17 +331,14 @@ void TLineChecker::HiddenSpanEnds(bool closed) {
     assert(line_[at] == '\\');
     pos_ = closed ? line_.find('}', at) + 1 : line_.size();
     if (closed) cause_ = linkOpened_ ? savedCause_ : TCause{TCheckId::InvisibleBySpan, at};
+    colorsChanged();
 }
 
-// Text is invisible where a character that is not blank takes the colour of its background; it is
-// reported once for what set those colours, and only where the screen draws it.
 bool TLineChecker::VisibleChar(unsigned char ch, int column) {
     std::size_t at = take(1);
     assert(static_cast<unsigned char>(line_[at]) == ch);
     if (column == Columns) document_.Report({TCheckId::PastScreen, at + 1});
-    TCellColors colors = Colors();
-    if (column < Columns && ch != ' ' && colors.Text == colors.Back && cause_.At != std::string_view::npos &&
-        cause_.At != invisibleReported_) {
+    if (invisible_ && ch != ' ' && column < Columns && cause_.At != invisibleReported_) {
         invisibleReported_ = cause_.At;
         document_.Report({cause_.Check, cause_.At + 1, {ShownUtf8(line_.substr(cause_.At, 2))}});
     }
