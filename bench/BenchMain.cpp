@@ -41,6 +41,8 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"ScrollLine", "FillTextRows"});
     list.push_back({"Check/plain", "BuildIndex/plain", 3});
     list.push_back({"Check/encoded", "BuildIndex/encoded", 3});
+    list.push_back({"Check/plain", "ReadAllLines/plain"});
+    list.push_back({"Check/encoded", "ReadAllLines/encoded"});
     return list;
 }
 

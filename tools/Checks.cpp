@@ -86,12 +86,14 @@ std::size_t NextHighByte(std::string_view text, std::size_t at) {
 }
 
 // Whether a document's bytes read as UTF-8: its multi-byte sequences that are valid UTF-8 against its
-// bytes above 127 that belong to none. Text of code page 852 gives almost only the latter.
+// bytes above 127 that belong to none. Text of code page 852 gives almost only the latter. The document's
+// first few thousand such characters decide it, so that a large document is not read for this to its end.
 class TUtf8Look {
 public:
     void Read(std::string_view text, std::size_t line) {
         auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-        for (std::size_t at = NextHighByte(text, 0); at < text.size(); at = NextHighByte(text, at)) {
+        for (std::size_t at = NextHighByte(text, 0); at < text.size() && !decided();
+             at = NextHighByte(text, at)) {
             utf8proc_int32_t code;
             utf8proc_ssize_t length =
                 utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
@@ -109,6 +111,9 @@ public:
     std::pair<std::size_t, std::size_t> First() const { return first_; }
 
 private:
+    static constexpr std::size_t Enough = 4096;
+    bool decided() const { return sequences_ + foreign_ >= Enough; }
+
     std::size_t sequences_ = 0;
     std::size_t foreign_ = 0;
     std::pair<std::size_t, std::size_t> first_;

@@ -74,9 +74,12 @@ constexpr const TCheck& CheckOf(TCheckId id) {
 
 struct TFinding {
     TCheckId Check;
-    std::size_t Line = 0;    // from 1, every line of the file; 0 names the whole document
-    std::size_t Column = 0;  // from 1, characters of the line's text; 0 names the whole line
-    std::string Message;     // the check's form filled in, in UTF-8
+    std::size_t Line = 0;  // from 1, every line of the file; 0 names the whole document
+    // From 1, characters of the line's text; 0 names the whole line. In an encoded document that is the
+    // decoded text: what its author wrote and "decode" gives back, where the stored bytes, a code standing
+    // for several characters, have no columns an editor could show.
+    std::size_t Column = 0;
+    std::string Message;  // the check's form filled in, in UTF-8
 };
 
 struct TCheckOptions {
