@@ -41,6 +41,10 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"FormPaint", "FillScreen"});
     list.push_back({"DrawRow", "FillRow"});
     list.push_back({"ScrollLine", "FillTextRows"});
+    list.push_back({"Check/plain", "BuildIndex/plain", 3});
+    list.push_back({"Check/encoded", "BuildIndex/encoded", 3});
+    list.push_back({"Check/plain", "ReadAllLines/plain"});
+    list.push_back({"Check/encoded", "ReadAllLines/encoded"});
     return list;
 }
 
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
     RegisterStoreBenchmarks();
     RegisterScreenBenchmarks();
     RegisterExportBenchmarks();
+    RegisterCheckBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -4,3 +4,4 @@
 void RegisterStoreBenchmarks();
 void RegisterScreenBenchmarks();
 void RegisterExportBenchmarks();
+void RegisterCheckBenchmarks();

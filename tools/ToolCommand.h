@@ -25,3 +25,4 @@ void AddConvertCommands(TToolCommands& commands);
 void AddIndexCommand(TToolCommands& commands);
 void AddSourceCommands(TToolCommands& commands);
 void AddExportHtmlCommand(TToolCommands& commands);
+void AddCheckCommand(TToolCommands& commands);

@@ -15,6 +15,7 @@ constexpr TRegistrar Registrars[] = {
     AddIndexCommand,
     AddSourceCommands,
     AddExportHtmlCommand,
+    AddCheckCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.

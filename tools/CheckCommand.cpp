@@ -1,0 +1,64 @@
+// "check": reports what a reader of the document would stumble on, one line each in the form compilers use,
+// on stdout; a summary follows on stderr.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "store/IoError.h"
+#include "store/PageIndex.h"
+#include "tools/Checks.h"
+#include "tools/Diagnostics.h"
+#include "tools/ToolCommand.h"
+
+namespace {
+
+// As grep and diff have it: 1 means the document has an error, 2 that it could not be checked.
+constexpr int ExitCannotCheck = 2;
+
+struct TCheckArguments {
+    std::string Document = DataFileName;
+    TCheckOptions Options;
+};
+
+std::string Counted(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+int Check(const TCheckArguments& arguments) {
+    const std::string& path = arguments.Document;
+    bool color = ColorAllowed(STDOUT_FILENO);
+    TCheckSummary summary;
+    try {
+        summary = CheckDocument(path, arguments.Options, [&](const TFinding& finding) {
+            const TCheck& check = CheckOf(finding.Check);
+            Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity,
+                   finding.Message + " [" + std::string(check.Name) + "]");
+        });
+    } catch (const EInOutError& error) {
+        ReportFailure("cannot check " + path + ": " + error.what());
+        return ExitCannotCheck;
+    }
+    if (!std::cout.flush()) {
+        ReportFailure("cannot write the findings");
+        return ExitCannotCheck;
+    }
+    std::cerr << path << ": " << Counted(summary.Pages, "page") << ", " << Counted(summary.Links, "link")
+              << ", " << Counted(summary.Errors, "error") << ", " << Counted(summary.Warnings, "warning")
+              << "\n";
+    return summary.Errors > 0 ? ExitFailure : ExitSuccess;
+}
+
+}  // namespace
+
+void AddCheckCommand(TToolCommands& commands) {
+    CLI::App& command = *commands.Tool.add_subcommand(
+        "check",
+        "report what a reader of the document would stumble on; exit 1 on an error, 2 when the "
+        "document cannot be read");
+    auto arguments = std::make_shared<TCheckArguments>();
+    AddDocumentOption(command, arguments->Document);
+    command.add_flag("--encodable", arguments->Options.Encodable,
+                     "also report every character the encoded form cannot hold");
+    command.callback([&commands, arguments] { commands.ExitCode = Check(*arguments); });
+}
