@@ -17,29 +17,29 @@ namespace {
 namespace fs = std::filesystem;
 
 void BenchCheck(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
+    std::string document = FilesIn(directory).Data;
     TCheckSummary summary;
-    for (auto _ : state) summary = CheckDocument(DataFileName, {}, [](const TFinding&) {});
+    for (auto _ : state) summary = CheckDocument(document, {}, [](const TFinding&) {});
     state.counters["pages"] = static_cast<double>(summary.Pages);
     state.counters["links"] = static_cast<double>(summary.Links);
     state.counters["findings"] = static_cast<double>(summary.Errors + summary.Warnings);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(fs::file_size(DataFileName)));
+                            static_cast<std::int64_t>(fs::file_size(document)));
 }
 
 // What any check of every line pays before it looks at one: the document read line by line as the reader
 // reads it, encoded lines decoded.
 void BenchReadAllLines(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
+    std::string document = FilesIn(directory).Data;
     std::size_t count = 0;
     for (auto _ : state) {
-        TDocumentLines lines(DataFileName);
+        TDocumentLines lines(document);
         TDocumentLine line;
         for (count = 0; lines.Next(line);) ++count;
     }
     state.counters["lines"] = static_cast<double>(count);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(fs::file_size(DataFileName)));
+                            static_cast<std::int64_t>(fs::file_size(document)));
 }
 
 }  // namespace

@@ -14,17 +14,17 @@ namespace {
 namespace fs = std::filesystem;
 
 void BenchExportHtml(benchmark::State& state, fs::path directory) {
-    TCurrentDirectory here(directory);
+    const std::string document = FilesIn(directory).Data;
     const fs::path site = directory / "export-html";
     std::size_t pages = 0;
     for (auto _ : state) {
-        pages = ExportHtmlSite(DataFileName, site.string(), {});
+        pages = ExportHtmlSite(document, site.string(), {});
         state.PauseTiming();
         fs::remove_all(site);
         state.ResumeTiming();
     }
     state.counters["pages"] = static_cast<double>(pages);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(DataFileName)));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(document)));
 }
 
 }  // namespace

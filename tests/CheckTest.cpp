@@ -132,6 +132,7 @@ const TFault Faults[] = {
 class CheckTest : public testing::Test {
 protected:
     TTempDir dir;
+    TInDirectory here{dir.Path()};
 };
 
 TEST_F(CheckTest, EachFaultGivesItsLines) {
@@ -184,17 +185,14 @@ TEST_F(CheckTest, CommandExitsByWhatItFound) {
     EXPECT_EQ(RunTool("check text.dta").ExitCode, 2);
 }
 
-// The demo shows a link to a page that does not exist on purpose (the reader opens an empty page for it):
-// that is the one finding it may have.
-TEST_F(CheckTest, DemoHasOnlyTheFaultItMeans) {
-    const std::string meant =
-        ":15:9: error: link target \"NINCSILYEN\", cut to \"NINCSILY\", names no page [missing-page]\n";
+// The demo is clean: every link leads to a page, every page is reached, and all its text shows.
+TEST_F(CheckTest, DemoIsClean) {
     for (const std::string document : {FOLIANTA_DEMO_DTA, FOLIANTA_DEMO_ENCODED_DTA}) {
         SCOPED_TRACE(document);
         TRun run = RunTool("check --encodable -d '" + document + "'");
-        EXPECT_EQ(run.ExitCode, 1);
-        EXPECT_EQ(run.Output, document + meant);
-        EXPECT_THAT(run.Errors, testing::EndsWith(" links, 1 error, 0 warnings\n"));
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Output, "");
+        EXPECT_THAT(run.Errors, testing::EndsWith(" links, 0 errors, 0 warnings\n"));
     }
 }
 

@@ -142,6 +142,8 @@ std::string MarkupDocument() {
 
 class ExportHtml : public ReaderTest {
 protected:
+    TInDirectory here{dir.Path()};
+
     // Exports text.dta into "site" and returns the HTML of a page.
     std::string Export(const std::string& document, const std::string& page = "START",
                        THtmlOptions options = {}) {

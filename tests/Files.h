@@ -49,3 +49,19 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Makes a directory the current one for the owner's lifetime: for the tool's tests, which run it as a user
+// does, in the document's folder with relative names and its default "text.dta".
+class TInDirectory {
+public:
+    explicit TInDirectory(const std::filesystem::path& directory)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~TInDirectory() { std::filesystem::current_path(previous_); }
+    TInDirectory(const TInDirectory&) = delete;
+    TInDirectory& operator=(const TInDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};

@@ -70,15 +70,13 @@ def check(driver, site, failures):
                     text: a.textContent, classes: [...a.querySelectorAll('span')].map(s => s.className),
                     rect: {left: r.left, top: r.top, right: r.right, bottom: r.bottom}};
         });""")
-    if len(links) != 9:
-        failures.append(f"the start page shows {len(links)} links, the demo has 9")
+    if len(links) != 8:
+        failures.append(f"the start page shows {len(links)} links, the demo has 8")
     for link in links:
         if link["classes"] != ["f14 b0"]:
             failures.append(f"link {link['text']!r} has classes {link['classes']}")
         if not yellow_on_black(colours_in(image, box(link["rect"], scale))):
             failures.append(f"link {link['text']!r} is not yellow on black at {link['rect']}")
-    if not any(link["missing"] and link["href"] is None for link in links):
-        failures.append("no link is marked as leading to a missing page")
     # Plain text keeps the row's own colour: the first cells of the welcome line are light grey.
     plain = driver.execute_script("""
         const s = [...document.querySelectorAll('.screen span.f7')].find(s => s.textContent.trim());
