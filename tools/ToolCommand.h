@@ -23,3 +23,6 @@ void AddDocumentOption(CLI::App& command, std::string& path);
 // The command files' registrars, called in this order, so that the help lists the commands so.
 void AddConvertCommands(TToolCommands& commands);
 void AddIndexCommand(TToolCommands& commands);
+void AddExportTextCommand(TToolCommands& commands);
+void AddShowCommand(TToolCommands& commands);
+void AddSearchCommand(TToolCommands& commands);

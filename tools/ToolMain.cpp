@@ -13,6 +13,9 @@ using TRegistrar = void (*)(TToolCommands&);
 constexpr TRegistrar Registrars[] = {
     AddConvertCommands,
     AddIndexCommand,
+    AddExportTextCommand,
+    AddShowCommand,
+    AddSearchCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.
