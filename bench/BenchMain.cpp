@@ -39,6 +39,10 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"FormPaint", "FillScreen"});
     list.push_back({"DrawRow", "FillRow"});
     list.push_back({"ScrollLine", "FillTextRows"});
+    for (const char* literal : {"kozott", "szerint", "Folianta"}) {
+        list.push_back({std::string("Search/plain/") + literal, std::string("Grep/plain/") + literal, 2});
+        list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal});
+    }
     return list;
 }
 
@@ -145,6 +149,7 @@ int main(int argc, char** argv) {
     }
     RegisterStoreBenchmarks();
     RegisterScreenBenchmarks();
+    RegisterSearchBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

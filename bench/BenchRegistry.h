@@ -3,3 +3,4 @@
 
 void RegisterStoreBenchmarks();
 void RegisterScreenBenchmarks();
+void RegisterSearchBenchmarks();

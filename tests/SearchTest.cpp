@@ -168,8 +168,8 @@ TEST(Search, FoldsLettersAsUnicodeDoes) {
     }
 }
 
-// Random short documents dense with markup, line ends of every kind, headers and Ctrl-Z: the fast scan
-// of the raw bytes finds exactly what reading every line finds.
+// Random documents dense with markup, line ends of every kind, headers and Ctrl-Z: the fast scan of the
+// raw bytes finds exactly what reading every line finds.
 TEST(Search, FastScanFindsWhatEveryLineHolds) {
     static constexpr const char* Pieces[] = {"k",  "ö",  "Ö",  "t",    "e", "E", "^",  "{",   "\\", "}",
                                              "\r", "\n", "\n", "\r\n", "#", " ", "kö", "tet", "x"};
@@ -177,8 +177,11 @@ TEST(Search, FastScanFindsWhatEveryLineHolds) {
     std::minstd_rand random(13);
     for (int round = 0; round < 200; ++round) {
         std::string utf8 = round % 3 ? "#" : "";
-        for (std::size_t n = random() % 600; n > 0; --n) {
-            if (random() % 400 == 0) utf8 += '\x1A';
+        // A few documents larger than the blocks the fast scan reads, with a line longer than a block.
+        std::size_t pieces = round < 4 ? 400000 : random() % 600;
+        if (round < 2) utf8 += std::string(300000, 'x');
+        for (std::size_t n = pieces; n > 0; --n) {
+            if (random() % (round < 4 ? 300000 : 400) == 0) utf8 += '\x1A';
             if (random() % 300 == 0) utf8 += std::string(90 + random() % 200, 'x');
             utf8 += Pieces[random() % std::size(Pieces)];
         }

@@ -1,16 +1,17 @@
 #include "tools/Search.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "model/Markup.h"
 #include "model/ShownLine.h"
@@ -117,20 +118,40 @@ bool TSearchPattern::MayShowAt(std::string_view text, std::size_t at, std::size_
 
 namespace {
 
-// Sixteen bytes at once (a GCC and Clang vector); a comparison gives -1 in each lane that holds.
-typedef char TBytes16 __attribute__((vector_size(16)));
-typedef signed char TMask16 __attribute__((vector_size(16)));
+// Thirty-two bytes at once (a GCC and Clang vector); a comparison gives -1 in each lane that holds. The
+// loops over the whole document come in two builds, chosen when the program starts: one for processors
+// with AVX2, which compare all 32 lanes at once, and one for every x86-64, which takes two steps of 16.
+constexpr int Lanes = 32;
+typedef char TBytes __attribute__((vector_size(Lanes)));
+typedef signed char TMask __attribute__((vector_size(Lanes)));
 
-TBytes16 Load16(const char* at) {
-    TBytes16 block;
+#if defined(__x86_64__)
+#define WHOLE_DOCUMENT_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define WHOLE_DOCUMENT_LOOP
+#endif
+
+// Vectors go by reference: passed by value they would take a different calling convention in the two
+// builds.
+void Load(TBytes& block, const char* at) {
     std::memcpy(&block, at, sizeof block);
-    return block;
 }
 
-bool AnyLane(TMask16 mask) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
+bool AnyLane(const TMask& mask) {
+    std::uint64_t parts[Lanes / 8];
+    std::memcpy(parts, &mask, sizeof parts);
+    std::uint64_t any = 0;
+    for (std::uint64_t part : parts) any |= part;
+    return any != 0;
+}
+
+// The first lane that holds, or Lanes.
+int FirstLane(const TMask& mask) {
+    std::uint64_t parts[Lanes / 8];
+    std::memcpy(parts, &mask, sizeof parts);
+    for (int i = 0; i < Lanes / 8; ++i)
+        if (parts[i] != 0) return i * 8 + std::countr_zero(parts[i]) / 8;
+    return Lanes;
 }
 
 class TByteSet {
@@ -138,24 +159,47 @@ public:
     void Add(unsigned char byte) {
         if (has_[byte]) return;
         has_[byte] = true;
-        list_.push_back(static_cast<char>(byte));
+        splats_.push_back(TBytes{} + static_cast<char>(byte));
+        list_.push_back(byte);
     }
     bool Has(char byte) const { return has_[static_cast<unsigned char>(byte)]; }
-    TMask16 In(TBytes16 block) const {
-        TMask16 hit{};
-        for (char byte : list_) hit |= block == byte;
-        return hit;
+    // Sets the lanes of hit whose byte in block is in the set.
+    void In(const TBytes& block, TMask& hit) const {
+        for (const TBytes& splat : splats_) hit |= block == splat;
     }
     std::size_t Weight(const std::array<std::size_t, 256>& counts) const {
         std::size_t weight = 1;
-        for (char byte : list_) weight += counts[static_cast<unsigned char>(byte)];
+        for (unsigned char byte : list_) weight += counts[byte];
         return weight;
     }
 
 private:
     std::array<bool, 256> has_{};
-    std::vector<char> list_;
+    std::vector<unsigned char> list_;
+    std::vector<TBytes> splats_;  // each byte in every lane, for the comparisons
 };
+
+// The first byte in [from, to) of the set here that is followed by a byte of the set next (unless null), or
+// to.
+WHOLE_DOCUMENT_LOOP const char* FindPivot(const char* from, const char* to, const TByteSet& here,
+                                          const TByteSet* next) {
+    const char* at = from;
+    TBytes block, after;
+    for (; at + Lanes + 1 <= to; at += Lanes) {
+        TMask hit{}, followed{};
+        Load(block, at);
+        here.In(block, hit);
+        if (next != nullptr) {
+            Load(after, at + 1);
+            next->In(after, followed);
+            hit &= followed;
+        }
+        if (int lane = FirstLane(hit); lane < Lanes) return at + lane;
+    }
+    for (; at < to; ++at)
+        if (here.Has(*at) && (next == nullptr || (at + 1 < to && next->Has(at[1])))) return at;
+    return to;
+}
 
 // Where to look for the pattern in raw bytes: the pattern position whose byte, followed by the next
 // pattern byte or the start of a hidden stretch, is rarest in a sample of the document.
@@ -185,17 +229,7 @@ public:
 
     // The first byte in [from, to) that may stand at the pivot, or to.
     const char* NextCandidate(const char* from, const char* to) const {
-        const char* at = from;
-        if (single_) {
-            for (; at + 16 <= to; at += 16)
-                if (AnyLane(pivotBytes_.In(Load16(at)))) break;
-        } else {
-            for (; at + 17 <= to; at += 16)
-                if (AnyLane(pivotBytes_.In(Load16(at)) & nextBytes_.In(Load16(at + 1)))) break;
-        }
-        for (; at < to; ++at)
-            if (pivotBytes_.Has(*at) && (single_ || (at + 1 < to && nextBytes_.Has(at[1])))) return at;
-        return to;
+        return FindPivot(from, to, pivotBytes_, single_ ? nullptr : &nextBytes_);
     }
 
     // Whether the pattern may show anywhere in a line's text.
@@ -269,92 +303,123 @@ private:
     std::size_t found_ = 0;
 };
 
-// A whole plain document in memory, through a read-only mapping of the file.
-class TMappedFile {
+// A plain document read a block at a time into a buffer that stays in the processor's cache. Each block
+// ends at a line end or at the end of the file: the start of a line that a read cuts begins the next block.
+class TBlockReader {
 public:
-    explicit TMappedFile(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) RaiseOsError(errno);
+    explicit TBlockReader(const std::string& path) : buffer_(1 << 18) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) RaiseOsError(errno);
         struct stat info;
-        int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
-        size_ = error == 0 ? static_cast<std::size_t>(info.st_size) : 0;
-        if (size_ > 0) {
-            void* bytes = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (bytes == MAP_FAILED)
-                error = errno;
-            else
-                data_ = static_cast<const char*>(bytes);
-        }
-        ::close(fd);
-        if (error != 0) RaiseOsError(error);
-        if (data_ != nullptr) ::madvise(const_cast<char*>(data_), size_, MADV_SEQUENTIAL);
+        int error = ::fstat(fd_, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
+        if (error == 0) return;
+        ::close(fd_);
+        RaiseOsError(error);
     }
-    ~TMappedFile() {
-        if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-    }
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
+    ~TBlockReader() { ::close(fd_); }
+    TBlockReader(const TBlockReader&) = delete;
+    TBlockReader& operator=(const TBlockReader&) = delete;
 
-    std::string_view Bytes() const { return {data_, size_}; }
+    // The next block; empty at the end of the file.
+    std::string_view Next() {
+        offset_ += static_cast<std::int64_t>(block_);
+        std::memmove(buffer_.data(), buffer_.data() + block_, kept_);
+        std::size_t filled = kept_;
+        for (;;) {
+            if (filled == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+            while (!end_ && filled < buffer_.size()) filled += Read(filled);
+            auto lineFeed = static_cast<const char*>(::memrchr(buffer_.data(), '\n', filled));
+            block_ = end_ ? filled : lineFeed ? static_cast<std::size_t>(lineFeed - buffer_.data()) + 1 : 0;
+            if (block_ > 0 || end_) break;
+        }
+        kept_ = filled - block_;
+        return {buffer_.data(), block_};
+    }
+    // The position in the file of the block's first byte.
+    std::int64_t Offset() const { return offset_; }
 
 private:
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::size_t Read(std::size_t at) {
+        ssize_t n;
+        do {
+            n = ::read(fd_, buffer_.data() + at, buffer_.size() - at);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) RaiseOsError(errno);
+        end_ = n == 0;
+        return static_cast<std::size_t>(n);
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t block_ = 0;  // the size of the block given last
+    std::size_t kept_ = 0;   // the bytes read after it
+    std::int64_t offset_ = 0;
+    bool end_ = false;
 };
 
-// Line feeds in [from, to) up to the first "#" or Ctrl-Z, counted sixteen bytes at a time; at is left
+// Line feeds in [from, to) up to the first "#" or Ctrl-Z, counted a vector at a time; at is left
 // at that byte, or at to.
-std::size_t CountLinesToMark(const char*& at, const char* to) {
+WHOLE_DOCUMENT_LOOP std::size_t CountLinesToMark(const char*& at, const char* to) {
     std::size_t count = 0;
     bool mark = false;
-    while (!mark && at + 16 <= to) {
-        TMask16 lanes{};
-        for (int round = 0; round < 255 && at + 16 <= to; ++round, at += 16) {
-            TBytes16 block = Load16(at);
+    while (!mark && at + Lanes <= to) {
+        TMask lanes{};
+        for (int round = 0; round < 255 && at + Lanes <= to; ++round, at += Lanes) {
+            TBytes block;
+            Load(block, at);
             mark = AnyLane((block == '#') | (block == CtrlZ));
             if (mark) break;
             lanes -= block == '\n';
         }
-        for (int lane = 0; lane < 16; ++lane) count += static_cast<unsigned char>(lanes[lane]);
+        for (int lane = 0; lane < Lanes; ++lane) count += static_cast<unsigned char>(lanes[lane]);
     }
     for (; at < to && *at != '#' && *at != CtrlZ; ++at) count += *at == '\n';
     return count;
 }
 
-// The plain document looked through for the pattern's pivot bytes. The lines in between are only
-// counted, since a line without Ctrl-Z ends exactly at its LF; those that hold a "#" are read, for the
-// header rule to tell whether they begin a page. From the first line with a Ctrl-Z on, every line is read
-// by the reader's rules.
+// The plain document looked through for the pattern's pivot bytes, a block at a time. The lines in between
+// are only counted, since a line without Ctrl-Z ends exactly at its LF; those that hold a "#" are read, for
+// the header rule to tell whether they begin a page. From the first line with a Ctrl-Z on, every line is
+// read by the reader's rules.
 class TPlainScan {
 public:
-    TPlainScan(std::string_view bytes, const TSearchPattern& pattern, TLineSearch& lines)
-        : begin_(bytes.data()),
-          end_(bytes.data() + bytes.size()),
-          counted_(begin_),
-          plan_(pattern, bytes.substr(0, 1 << 18)),
-          pattern_(pattern),
-          lines_(lines) {}
+    TPlainScan(const std::string& path, const TSearchPattern& pattern, TLineSearch& lines)
+        : path_(path), pattern_(pattern), lines_(lines) {}
 
     void Run() {
-        for (const char* at = begin_; (at = plan_.NextCandidate(at, end_)) != end_;) {
-            const char* start = LineStart(at);
-            const char* stop = LineEnd(at);
-            std::string_view text(start, static_cast<std::size_t>(stop - start));
-            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-            if (!pattern_.MayShowAt(text, static_cast<std::size_t>(at - start), plan_.Pivot())) {
-                ++at;
-                continue;
-            }
-            if (!CountTo(start) || std::memchr(start, CtrlZ, static_cast<std::size_t>(stop - start))) {
-                ReadRest();
+        TBlockReader file(path_);
+        for (std::string_view block; !(block = file.Next()).empty();) {
+            if (!plan_) plan_.emplace(pattern_, block);
+            if (!Scan(block)) {
+                ReadRest(file.Offset() + (counted_ - begin_));
                 return;
             }
-            ReadLines(stop == end_ ? stop : stop + 1, true);
-            at = counted_;
         }
     }
 
 private:
+    // Looks through a block of whole lines; false at the first line that holds Ctrl-Z, with counted_ at its
+    // start.
+    bool Scan(std::string_view block) {
+        begin_ = counted_ = block.data();
+        end_ = block.data() + block.size();
+        for (const char* at = begin_; (at = plan_->NextCandidate(at, end_)) != end_;) {
+            // Looked at in the whole block, the pattern may run past the line's end: that only lets more
+            // candidates through, and their lines are read.
+            if (!pattern_.MayShowAt(block, static_cast<std::size_t>(at - begin_), plan_->Pivot())) {
+                ++at;
+                continue;
+            }
+            const char* start = LineStart(at);
+            const char* stop = LineEnd(at);
+            if (!CountTo(start) || std::memchr(start, CtrlZ, static_cast<std::size_t>(stop - start)))
+                return false;
+            ReadLines(stop == end_ ? stop : stop + 1);
+            at = counted_;
+        }
+        return CountTo(end_);
+    }
+
     const char* LineStart(const char* at) const {
         auto lineFeed =
             static_cast<const char*>(::memrchr(counted_, '\n', static_cast<std::size_t>(at - counted_)));
@@ -375,37 +440,40 @@ private:
                 counted_ = to;
                 return true;
             }
-            const char* start = LineStart(at);
-            if (*at == CtrlZ) {
-                counted_ = start;
-                return false;
-            }
-            counted_ = start;
+            counted_ = LineStart(at);
             const char* stop = LineEnd(at);
-            if (std::memchr(start, CtrlZ, static_cast<std::size_t>(stop - start))) return false;
+            if (std::memchr(counted_, CtrlZ, static_cast<std::size_t>(stop - counted_))) return false;
             ReadLines(stop == end_ ? stop : stop + 1, false);
         }
     }
 
-    // Reads the lines from counted_ up to the line start to by the reader's rules, and looks at them when
-    // check says so or, with filter, when the pattern may show in them.
-    void ReadLines(const char* to, bool check, bool filter = false) {
+    // Reads the lines from counted_ up to the line start to by the reader's rules.
+    void ReadLines(const char* to, bool check = true) {
         TTextReader reader(TInMemory{{counted_, static_cast<std::size_t>(to - counted_)}});
         while (!reader.Eof()) {
             reader.ReadLine(text_);
-            lines_.Line(text_, check || (filter && plan_.MayShow(text_)));
+            lines_.Line(text_, check);
         }
         counted_ = to;
     }
 
-    void ReadRest() { ReadLines(end_, false, true); }
+    // Reads every line from offset to the end of the data, and looks at those the pattern may show in.
+    void ReadRest(std::int64_t offset) {
+        TTextReader reader(path_);
+        reader.SeekText(offset);
+        while (!reader.Eof()) {
+            reader.ReadLine(text_);
+            lines_.Line(text_, plan_->MayShow(text_));
+        }
+    }
 
-    const char* begin_;
-    const char* end_;
-    const char* counted_;  // the start of the first line not yet counted
-    TScanPlan plan_;
+    const std::string& path_;
     const TSearchPattern& pattern_;
     TLineSearch& lines_;
+    std::optional<TScanPlan> plan_;  // made from the first block
+    const char* begin_ = nullptr;    // the block being looked through
+    const char* end_ = nullptr;
+    const char* counted_ = nullptr;  // the start of its first line not yet counted
     std::string text_;
 };
 
@@ -415,8 +483,7 @@ std::size_t SearchDocument(const std::string& dataPath, const TSearchPattern& pa
                            const TSearchSink& sink, TSearchPath path) {
     TLineSearch lines(pattern, sink);
     if (path == TSearchPath::Fast && !DataFileEncoded(dataPath)) {
-        TMappedFile file(dataPath);
-        TPlainScan(file.Bytes(), pattern, lines).Run();
+        TPlainScan(dataPath, pattern, lines).Run();
         return lines.Found();
     }
     TDocumentLines document(dataPath);
