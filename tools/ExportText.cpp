@@ -1,7 +1,11 @@
 // "export text OUT": every page in document order as UTF-8 text, each under a line "#NAME", its lines as
 // the reader's screen shows them: the visible characters of the first 80 columns, codes and hidden spans
 // left out, link labels as written. With --links each link's target follows its label: "label [TARGET]".
+#include <array>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/Markup.h"
 #include "store/DocumentLines.h"
@@ -20,41 +24,86 @@ struct TExportArguments {
     bool Links = false;
 };
 
+// Each byte of code page 852 in UTF-8 as the screen shows it, padded to four bytes for a fixed-size copy.
+struct TUtf8Char {
+    char Bytes[4];
+    std::size_t Size;
+};
+
+const std::array<TUtf8Char, 256>& Utf8Chars() {
+    static const std::array<TUtf8Char, 256> chars = [] {
+        std::array<TUtf8Char, 256> table{};
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string utf8;
+            AppendUtf8(utf8, kCodePage852[byte]);
+            std::copy(utf8.begin(), utf8.end(), table[byte].Bytes);
+            table[byte].Size = utf8.size();
+        }
+        return table;
+    }();
+    return chars;
+}
+
 // The visible characters of a line up to the screen's cut and, with targets, each link's target where its
 // label ends: at the hidden span that follows the label, or at the cut for a label the cut runs through.
+// They leave as UTF-8.
 class TTextWithTargets final : public TMarkupActions {
 public:
-    explicit TTextWithTargets(bool targets) : targets_(targets) {}
+    TTextWithTargets(std::string& out, bool targets) : out_(out), targets_(targets) {}
+
+    void Line(std::string_view line) {
+        ScanMarkup(line, *this);
+        CloseLinks();
+        out_ += '\n';
+    }
 
     void LinkOpens(const TLinkMark& link) override {
         if (targets_) open_.push_back(TPageName(link.Target));
     }
     void HiddenSpanEnds(bool) override { CloseLinks(); }
     bool VisibleChar(unsigned char ch, int column) override {
-        text_ += static_cast<char>(ch);
+        shown_[count_++] = ch;
         return column + 1 < Columns;
-    }
-
-    std::string Take() {
-        CloseLinks();
-        return std::move(text_);
     }
 
 private:
     void CloseLinks() {
-        for (const TPageName& target : open_) text_ += " [" + target.str() + "]";
+        Flush();
+        for (const TPageName& target : open_) {
+            out_ += " [";
+            out_ += ShownUtf8(target);
+            out_ += ']';
+        }
         open_.clear();
     }
+    void Flush() {
+        const auto& chars = Utf8Chars();
+        std::size_t start = out_.size();
+        out_.resize(start + 4 * count_);
+        char* at = out_.data() + start;
+        for (int i = 0; i < count_; ++i) {
+            const TUtf8Char& c = chars[shown_[i]];
+            std::memcpy(at, c.Bytes, sizeof c.Bytes);
+            at += c.Size;
+        }
+        out_.resize(static_cast<std::size_t>(at - out_.data()));
+        count_ = 0;
+    }
 
+    std::string& out_;
     bool targets_;
-    std::vector<TPageName> open_;  // the links opened since the last hidden span
-    std::string text_;
+    std::vector<TPageName> open_;   // the links opened since the last hidden span
+    unsigned char shown_[Columns];  // the characters not yet written
+    int count_ = 0;
 };
 
-// The document as text. Characters leave as the screen shows each byte of code page 852.
 std::string DocumentText(const std::string& document, bool targets) {
-    std::string text;
     TDocumentLines lines(document);
+    std::string text;
+    // Room for what a document of box drawings and accented letters grows to; the room not taken is
+    // never touched.
+    text.reserve(std::filesystem::file_size(document) / 2 * 3);
+    TTextWithTargets shown(text, targets);
     TDocumentLine line;
     while (lines.Next(line)) {
         if (line.IsHeader) {
@@ -62,10 +111,7 @@ std::string DocumentText(const std::string& document, bool targets) {
             text += ShownUtf8(line.Page);
             text += '\n';
         } else if (line.InPage) {
-            TTextWithTargets shown(targets);
-            ScanMarkup(TLine(line.Text), shown);
-            text += ShownUtf8(shown.Take());
-            text += '\n';
+            shown.Line(TLine(line.Text));
         }
     }
     return text;
