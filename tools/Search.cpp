@@ -25,10 +25,12 @@ namespace {
 // The byte of code page 852 that shows the code point, or -1. Where two bytes show the same, the one a
 // document holds as text comes first: a blank rather than byte 0, "§" rather than control byte 21.
 int ByteFor(char32_t codePoint) {
-    auto text = std::find(kCodePage852.begin() + ' ', kCodePage852.end(), codePoint);
+    constexpr int FirstText = 32;
+    auto text = std::find(kCodePage852.begin() + FirstText, kCodePage852.end(), codePoint);
     if (text != kCodePage852.end()) return static_cast<int>(text - kCodePage852.begin());
-    auto control = std::find(kCodePage852.begin(), kCodePage852.begin() + ' ', codePoint);
-    return control == kCodePage852.begin() + ' ' ? -1 : static_cast<int>(control - kCodePage852.begin());
+    auto controls = kCodePage852.begin() + FirstText;
+    auto control = std::find(kCodePage852.begin(), controls, codePoint);
+    return control == controls ? -1 : static_cast<int>(control - kCodePage852.begin());
 }
 
 }  // namespace

@@ -38,17 +38,22 @@ inline constexpr TAccentedLetter AccentedLetters[] = {
 
 // Bytes the screen shows as the same character compare equal: each goes to the first byte of its glyph
 // (byte 0 shows as a blank, and "§" has two bytes).
-constexpr unsigned char SameGlyph(int byte) {
-    int first = 0;
-    while (kCodePage852[first] != kCodePage852[byte]) ++first;
-    return static_cast<unsigned char>(first);
+constexpr TByteMap MakeSameGlyphs() {
+    TByteMap map{};
+    for (int byte = 0; byte < 256; ++byte) {
+        int first = 0;
+        while (kCodePage852[first] != kCodePage852[byte]) ++first;
+        map[byte] = static_cast<unsigned char>(first);
+    }
+    return map;
 }
+
+inline constexpr TByteMap SameGlyphs = MakeSameGlyphs();
 
 // The map a comparison goes through: small letters for capitals unless case counts, and letters without
 // their accents when asked for.
 constexpr TByteMap MakeFold(bool foldCase, bool foldAccents) {
-    TByteMap map{};
-    for (int byte = 0; byte < 256; ++byte) map[byte] = SameGlyph(byte);
+    TByteMap map = SameGlyphs;
     if (foldCase)
         for (int c = 'A'; c <= 'Z'; ++c) map[c] = static_cast<unsigned char>(c - 'A' + 'a');
     for (const TAccentedLetter& letter : AccentedLetters) {
