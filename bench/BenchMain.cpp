@@ -45,6 +45,10 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"Check/encoded", "BuildIndex/encoded", 3});
     list.push_back({"Check/plain", "ReadAllLines/plain"});
     list.push_back({"Check/encoded", "ReadAllLines/encoded"});
+    for (const char* literal : {"kozott", "szerint", "Folianta"}) {
+        list.push_back({std::string("Search/plain/") + literal, std::string("Grep/plain/") + literal, 2});
+        list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal});
+    }
     return list;
 }
 
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
     RegisterScreenBenchmarks();
     RegisterExportBenchmarks();
     RegisterCheckBenchmarks();
+    RegisterSearchBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -5,3 +5,4 @@ void RegisterStoreBenchmarks();
 void RegisterScreenBenchmarks();
 void RegisterExportBenchmarks();
 void RegisterCheckBenchmarks();
+void RegisterSearchBenchmarks();

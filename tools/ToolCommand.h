@@ -26,3 +26,6 @@ void AddIndexCommand(TToolCommands& commands);
 void AddSourceCommands(TToolCommands& commands);
 void AddExportHtmlCommand(TToolCommands& commands);
 void AddCheckCommand(TToolCommands& commands);
+void AddExportTextCommand(TToolCommands& commands);
+void AddShowCommand(TToolCommands& commands);
+void AddSearchCommand(TToolCommands& commands);

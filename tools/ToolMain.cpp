@@ -16,6 +16,9 @@ constexpr TRegistrar Registrars[] = {
     AddSourceCommands,
     AddExportHtmlCommand,
     AddCheckCommand,
+    AddExportTextCommand,
+    AddShowCommand,
+    AddSearchCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.
