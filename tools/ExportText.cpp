@@ -3,7 +3,6 @@
 // left out, link labels as written. With --links each link's target follows its label: "label [TARGET]".
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,12 +96,12 @@ private:
     int count_ = 0;
 };
 
-std::string DocumentText(const std::string& document, bool targets) {
+// The text leaves in pieces of about a megabyte, so that memory stays that of a line and a piece whatever
+// the document's size.
+void WriteDocumentText(const std::string& document, bool targets, TAtomicFile& out) {
+    constexpr std::size_t PieceSize = 1 << 20;
     TDocumentLines lines(document);
     std::string text;
-    // Room for what a document of box drawings and accented letters grows to; the room not taken is
-    // never touched.
-    text.reserve(std::filesystem::file_size(document) / 2 * 3);
     TTextWithTargets shown(text, targets);
     TDocumentLine line;
     while (lines.Next(line)) {
@@ -113,20 +112,24 @@ std::string DocumentText(const std::string& document, bool targets) {
         } else if (line.InPage) {
             shown.Line(TLine(line.Text));
         }
+        if (text.size() >= PieceSize) {
+            out.Write(text);
+            text.clear();
+        }
     }
-    return text;
+    out.Write(text);
 }
 
 int ExportText(const TExportArguments& arguments) {
     RefuseSameFile(arguments.Document, arguments.Out);
-    std::string text;
+    TAtomicFile out(arguments.Out);
     try {
-        text = DocumentText(arguments.Document, arguments.Links);
+        WriteDocumentText(arguments.Document, arguments.Links, out);
     } catch (const EInOutError& error) {
         ReportFailure("cannot read " + arguments.Document + ": " + error.what());
         return ExitFailure;
     }
-    WriteFileAtomically(arguments.Out, text);
+    out.Commit();
     return ExitSuccess;
 }
 

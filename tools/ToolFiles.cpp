@@ -44,25 +44,44 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+TAtomicFile::TAtomicFile(const std::string& path) : path_(path) {
     std::filesystem::path target(path);
     std::filesystem::path directory = target.parent_path().empty() ? "." : target.parent_path();
     std::string hidden = target.filename().string().insert(0, 1, '.');
-    std::string temporary = (directory / (hidden + "." + std::to_string(::getpid()) + ".tmp")).string();
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw TFileError("cannot write " + path + ": " + SystemReason());
-    auto failure = [&] {
+    temporary_ = (directory / (hidden + "." + std::to_string(::getpid()) + ".tmp")).string();
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw TFileError("cannot write " + path + ": " + SystemReason());
+}
+
+TAtomicFile::~TAtomicFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    std::remove(temporary_.c_str());
+}
+
+void TAtomicFile::Write(std::string_view bytes) {
+    if (!WriteAll(fd_, bytes)) fail();
+}
+
+void TAtomicFile::Commit() {
+    if (::fsync(fd_) != 0) fail();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         std::string reason = SystemReason();
-        std::remove(temporary.c_str());
-        return TFileError("cannot write " + path + ": " + reason);
-    };
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        TFileError error = failure();
-        ::close(fd);
-        throw error;
+        std::remove(temporary_.c_str());
+        throw TFileError("cannot write " + path_ + ": " + reason);
     }
-    if (::close(fd) != 0) throw failure();
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) throw failure();
+}
+
+void TAtomicFile::fail() {
+    throw TFileError("cannot write " + path_ + ": " + SystemReason());
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    TAtomicFile file(path);
+    file.Write(bytes);
+    file.Commit();
 }
 
 void RefuseSameFile(const std::string& input, const std::string& output) {

@@ -13,8 +13,27 @@ public:
 
 std::string ReadWholeFile(const std::string& path);
 
-// Writes a hidden temporary file beside path and renames it into place, so that path holds either what it
-// held before or all of bytes.
+// A file written piece by piece under a hidden temporary name beside path, which takes path's place only
+// on Commit: path holds either what it held before or all that was written. Without Commit the temporary
+// file is removed.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void fail();
+
+    std::string path_;
+    std::string temporary_;
+    int fd_;
+};
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Refuses, with a TFileError, to write output over input: the same file by any name or link.
