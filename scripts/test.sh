@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the headless and end-to-end suites, then the
-# same headless suite under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
-# bounded time (FUZZ_SECONDS, 60 by default).
+# Installs what is missing, builds, and runs every test: the headless and end-to-end suites, the install,
+# package and browser tests, then the same headless suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
