@@ -66,19 +66,6 @@ EM_JS(int, ScreenLeft, (),
 EM_JS(int, ScreenTop, (),
       { return Math.round(document.getElementById('screen').getBoundingClientRect().top); });
 
-std::optional<TMouseButton> MouseButtonOf(unsigned short button) {
-    switch (button) {
-        case 0:
-            return TMouseButton::mbLeft;
-        case 1:
-            return TMouseButton::mbMiddle;
-        case 2:
-            return TMouseButton::mbRight;
-        default:
-            return std::nullopt;
-    }
-}
-
 // Signed, 120 per notch, positive when the wheel turns away from the user. A notch is what Chromium and
 // Firefox report for one: 100 pixels, 3 lines or a page.
 int WheelDelta(const EmscriptenWheelEvent& wheel) {
@@ -233,7 +220,7 @@ EM_BOOL TWebHost::onBlur(int, const EmscriptenFocusEvent*, void* host) {
 
 EM_BOOL TWebHost::onMouseDown(int, const EmscriptenMouseEvent* event, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
-    std::optional<TMouseButton> button = MouseButtonOf(event->button);
+    std::optional<TMouseButton> button = WebMouseButton(event->button);
     if (!button) return EM_FALSE;
     self.leftButton_ = (event->buttons & 1) != 0;
     self.pressed_ |= 1u << event->button;
@@ -243,7 +230,7 @@ EM_BOOL TWebHost::onMouseDown(int, const EmscriptenMouseEvent* event, void* host
 
 EM_BOOL TWebHost::onMouseUp(int, const EmscriptenMouseEvent* event, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
-    std::optional<TMouseButton> button = MouseButtonOf(event->button);
+    std::optional<TMouseButton> button = WebMouseButton(event->button);
     self.leftButton_ = (event->buttons & 1) != 0;
     if (!button || !(self.pressed_ & (1u << event->button))) return EM_FALSE;
     self.pressed_ &= ~(1u << event->button);

@@ -2,6 +2,7 @@
 // handlers expect, the same ones the SDL backend gives for the same keys.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "vcl/Forms.h"
@@ -120,4 +121,18 @@ constexpr TShiftState WebShiftState(bool shift, bool ctrl, bool alt, bool altGra
     if (ctrl || altGraph) state |= ssCtrl;
     if (alt || altGraph) state |= ssAlt;
     return state;
+}
+
+// The mouse button of a browser event's button number (0 main, 1 middle, 2 secondary); others are none.
+constexpr std::optional<TMouseButton> WebMouseButton(int button) {
+    switch (button) {
+        case 0:
+            return TMouseButton::mbLeft;
+        case 1:
+            return TMouseButton::mbMiddle;
+        case 2:
+            return TMouseButton::mbRight;
+        default:
+            return std::nullopt;
+    }
 }

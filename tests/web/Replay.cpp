@@ -22,21 +22,9 @@
 
 #include "shell/Unit1.h"
 #include "vcl/HeadlessHost.h"
+#include "vcl/WebKeyTable.h"
 
 namespace {
-
-std::optional<TMouseButton> ButtonOf(int button) {
-    switch (button) {
-        case 0:
-            return TMouseButton::mbLeft;
-        case 1:
-            return TMouseButton::mbMiddle;
-        case 2:
-            return TMouseButton::mbRight;
-        default:
-            return std::nullopt;
-    }
-}
 
 void WriteFrame(const TCanvas& canvas, const std::string& path) {
     std::vector<char> rgba;
@@ -72,7 +60,7 @@ int main() {
             form.KeyDown(static_cast<WORD>(a), static_cast<TShiftState>(b));
         } else if (verb == "down" || verb == "up") {
             step >> a >> b >> c;
-            std::optional<TMouseButton> button = ButtonOf(a);
+            std::optional<TMouseButton> button = WebMouseButton(a);
             if (!button) return 2;
             if (*button == TMouseButton::mbLeft) host.LeftButton = verb == "down";
             if (verb == "down")
