@@ -1,6 +1,7 @@
 #include "store/PageIndex.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "store/FileSystem.h"
@@ -139,11 +141,23 @@ void WriteIndex(const std::vector<TIndexEntry>& PageIndex, std::int32_t dataSize
     }
 }
 
+// Reserves room for count elements. Fresh memory costs a page fault on its first touch of every 4 KiB
+// page, the bulk of loading a large index; huge pages take one fault for 2 MiB. The kernel is asked for
+// them over the room, a hint it may decline.
+template <class T>
+void ReserveFresh(std::vector<T>& vector, std::size_t count) {
+    vector.reserve(count);
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    auto begin = (reinterpret_cast<std::uintptr_t>(vector.data()) + HugePage - 1) & ~(HugePage - 1);
+    auto end = reinterpret_cast<std::uintptr_t>(vector.data() + vector.capacity()) & ~(HugePage - 1);
+    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Reads count entries a block at a time; a failure leaves nothing read.
 std::vector<TIndexEntry> ReadEntries(TIndexReader& IndexFile, std::size_t count) {
     constexpr std::size_t BlockEntries = 4096;
     std::vector<TIndexEntry> entries;
-    entries.reserve(count);
+    ReserveFresh(entries, count);
     std::vector<unsigned char> block(std::min(count, BlockEntries) * IndexEntrySize);
     while (entries.size() < count) {
         std::size_t n = std::min(count - entries.size(), BlockEntries);
@@ -248,7 +262,11 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumen
 void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
     constexpr std::size_t FetchAhead = 16;
     std::size_t count = PageIndex.size();
+    slots_.clear();
+    ReserveFresh(slots_, std::bit_ceil(2 * count));
     slots_.assign(std::bit_ceil(2 * count), -1);
+    names_.clear();
+    ReserveFresh(names_, count);
     names_.resize(count);
     lengths_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
