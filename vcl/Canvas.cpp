@@ -51,6 +51,12 @@ void drawBits(TColor* row, int count, std::uint64_t bits, TColor background, TCo
     const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
     int k = 0;
     for (; k + 8 <= count; k += 8, bits >>= 8) putOctet(row + k, bits, background4, difference4);
+    if (k + 4 <= count) {
+        TQuad pixels = background4 ^ (difference4 & Octets[bits & 15].Low);
+        std::memcpy(row + k, &pixels, sizeof pixels);
+        k += 4;
+        bits >>= 4;
+    }
     for (; k < count; ++k, bits >>= 1)
         row[k] = background ^ (difference & (0u - static_cast<TColor>(bits & 1)));
 }
