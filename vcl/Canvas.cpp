@@ -19,6 +19,8 @@ constexpr int MaskedCellWidth = 64;
 // Cells up to this wide are drawn as a stream of bits: a cell's mask and the fewer than eight bits left
 // from the cells before fit into 64 bits.
 constexpr int StreamedCellWidth = 56;
+// Texts up to this long are drawn as a stream: a screen row and more.
+constexpr std::size_t StreamedLength = 128;
 
 // Four pixels at once (a GCC and Clang vector), and for each byte of a mask the eight pixels' selectors
 // as two of them: all ones where the bit is set.
@@ -107,7 +109,8 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     int cellWidth = f.CellWidth();
     int cellHeight = f.CellHeight();
     pen_ = {x + static_cast<int>(text.size()) * cellWidth, y};
-    if (masks != nullptr && cellWidth <= StreamedCellWidth && x >= 0 && pen_.X <= width_) {
+    if (masks != nullptr && cellWidth <= StreamedCellWidth && text.size() <= StreamedLength && x >= 0 &&
+        pen_.X <= width_) {
         drawRun(x, y, text, masks, cellWidth, cellHeight);
         return;
     }
@@ -127,14 +130,16 @@ void TCanvas::drawRun(int x, int y, std::string_view text, const std::uint64_t* 
                       int cellHeight) {
     const TColor background = Brush.Color, difference = Font.Color ^ Brush.Color;
     const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
+    std::array<const std::uint64_t*, StreamedLength> glyphs;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        glyphs[i] = masks + static_cast<std::uint8_t>(text[i]) * cellHeight;
     int top = std::max(y, 0), bottom = std::min(y + cellHeight, height_);
     for (int py = top; py < bottom; ++py) {
         TColor* out = &pixels_[static_cast<size_t>(py) * width_ + x];
-        const std::uint64_t* rowMasks = masks + (py - y);
         std::uint64_t bits = 0;
         int pending = 0;  // bits not yet written, always fewer than eight between cells
-        for (char ch : text) {
-            bits |= rowMasks[static_cast<std::uint8_t>(ch) * cellHeight] << pending;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bits |= glyphs[i][py - y] << pending;
             for (pending += cellWidth; pending >= 8; pending -= 8, bits >>= 8, out += 8)
                 putOctet(out, bits, background4, difference4);
         }
