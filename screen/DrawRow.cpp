@@ -1,5 +1,7 @@
 #include <algorithm>
-#include <string>
+#include <array>
+#include <cassert>
+#include <string_view>
 
 #include "model/Markup.h"
 #include "model/RowColors.h"
@@ -9,29 +11,41 @@
 namespace {
 
 // DrawRow's actions at the markup of its line: the row's colours, set on the canvas at every mark, and
-// characters drawn one by one where the previous one left the pen.
+// the characters between two marks drawn as one run where the previous run left the pen. A run draws
+// the same cells as its characters drawn one by one.
 class TRowPainter final : public TRowColors {
 public:
     TRowPainter(TForm1& form, int selectedCol)
         : TRowColors(form.Palette, form.AltBackColor, selectedCol), canvas_(*form.Canvas) {}
 
     void ColorCode(unsigned char code) override {
+        Flush();
         TRowColors::ColorCode(code);
         apply();
     }
     void LinkOpens(const TLinkMark& link) override {
+        Flush();
         TRowColors::LinkOpens(link);
         apply();
     }
     void HiddenSpanEnds(bool closed) override {
+        Flush();
         TRowColors::HiddenSpanEnds(closed);
         apply();
     }
 
     bool VisibleChar(unsigned char ch, int column) override {
-        TPoint pen = canvas_.PenPos();
-        canvas_.TextOut(pen.X, pen.Y, std::string(1, static_cast<char>(ch)));
+        assert(runLength_ < run_.size());
+        run_[runLength_++] = static_cast<char>(ch);
         return column + 1 < Columns;
+    }
+
+    // Draws the characters met since the last mark.
+    void Flush() {
+        if (runLength_ == 0) return;
+        TPoint pen = canvas_.PenPos();
+        canvas_.TextOut(pen.X, pen.Y, std::string_view(run_.data(), runLength_));
+        runLength_ = 0;
     }
 
 private:
@@ -41,18 +55,34 @@ private:
     }
 
     TCanvas& canvas_;
+    // The scan stops at the last column, so a run never holds more.
+    std::array<char, Columns> run_;
+    std::size_t runLength_ = 0;
 };
 
 }  // namespace
 
+// The characters' cells are opaque, so the row's black background is filled only where no cell falls:
+// the same pixels as filling the whole row first, each written once.
 void TForm1::DrawRow(int row) {
+    TRect rect = RowRect(*Canvas, row, LineHeight);
+    int textLeft = ColumnX(0, CharWidth);
     Canvas->Font.Color = Palette[ColorRole::PlainText];
     Canvas->Brush.Color = clBlack;
-    Canvas->FillRect(RowRect(*Canvas, row, LineHeight));
-    Canvas->MoveTo(ColumnX(0, CharWidth), RowY(row, LineHeight));
+    Canvas->MoveTo(textLeft, rect.Top);
     bool selectedHere = HasSelectedLink() && Links[SelectedLink].Line == TopLine + row;
     TRowPainter painter(*this, selectedHere ? Links[SelectedLink].Col : 0);
     ScanMarkup(ScreenLines[row], painter);
+    painter.Flush();
+
+    int textRight = Canvas->PenPos().X;
+    int textBottom = std::min(rect.Bottom, rect.Top + Canvas->TextHeight("0"));
+    TColor brush = Canvas->Brush.Color;
+    Canvas->Brush.Color = clBlack;
+    Canvas->FillRect({rect.Left, rect.Top, textLeft, rect.Bottom});
+    Canvas->FillRect({textRight, rect.Top, rect.Right, rect.Bottom});
+    Canvas->FillRect({textLeft, textBottom, textRight, rect.Bottom});
+    Canvas->Brush.Color = brush;
 }
 
 void TForm1::ApplyColorCode(unsigned char code) {

@@ -12,8 +12,8 @@ void TForm1::FormPaint(TObject*) {
 void TForm1::DrawStatusLine() {
     Canvas->Brush.Color = Palette[ColorRole::StatusBack];
     Canvas->FillRect(StatusBandRect(Width(), Height(), LineHeight));
+    // The status text fills all 80 cells, so it is drawn once over the band.
     TPoint origin = StatusTextOrigin(RowCount, Canvas->TextHeight("0"));
-    Canvas->TextOut(origin.X, origin.Y, Spaces80);
     Canvas->Font.Color = Palette[ColorRole::StatusText];
     Canvas->TextOut(origin.X, origin.Y, StatusText);
 }

@@ -25,13 +25,11 @@ constexpr int StatusBandInset = 9;
 
 constexpr std::string_view RulerText =
     "01234567890123456789012345678901234567890123456789012345678901234567890123456789";
-constexpr std::string_view Spaces80 =
-    "                                                                                ";
 // The status line in code page 852 (0x82 is "é", 0xA0 is "á").
 constexpr std::string_view StatusText =
     "ALT+X-Kil\x82p\x82s  +/- Font m\x82ret  Ctrl +/- Sorok sz\xA0ma          Folianta by Tamrisk";
 
-static_assert(RulerText.size() == Columns && Spaces80.size() == Columns && StatusText.size() == Columns);
+static_assert(RulerText.size() == Columns && StatusText.size() == Columns);
 
 // Where a grid column and a screen row begin.
 constexpr int ColumnX(int column, int charWidth) {

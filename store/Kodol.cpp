@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -9,11 +10,11 @@
 
 namespace {
 
-// The text of each byte value packed for one 4-byte store, and its length: decoding then costs a load,
-// a store and an add per byte.
+// The text of each byte value packed for one 4-byte store, and its length, in 8 bytes: decoding then
+// costs a load, a store and an add per byte.
 struct TPackedText {
     char Text[4];
-    std::size_t Length;
+    std::uint32_t Length;
 };
 
 constexpr std::array<TPackedText, 256> PackedText = [] {
@@ -22,32 +23,54 @@ constexpr std::array<TPackedText, 256> PackedText = [] {
     for (const TFragment& fragment : FragmentTable) {
         TPackedText& packed = table[fragment.Code];
         std::copy(fragment.Expansion.begin(), fragment.Expansion.end(), packed.Text);
-        packed.Length = fragment.Expansion.size();
+        packed.Length = static_cast<std::uint32_t>(fragment.Expansion.size());
     }
     return table;
 }();
 
-static_assert(std::all_of(FragmentTable.begin(), FragmentTable.end(),
-                          [](const TFragment& fragment) { return fragment.Expansion.size() <= 4; }));
+constexpr std::size_t MaxExpansion = sizeof(TPackedText::Text);
+static_assert(std::all_of(FragmentTable.begin(), FragmentTable.end(), [](const TFragment& fragment) {
+    return fragment.Expansion.size() <= MaxExpansion;
+}));
 
-char* PutText(char* out, char byte) {
-    const TPackedText& packed = PackedText[static_cast<unsigned char>(byte)];
-    std::memcpy(out, packed.Text, sizeof packed.Text);
-    return out + packed.Length;
+// Decodes the bytes from end backwards down to begin; writes MaxExpansion bytes for each.
+char* PutTextBackwards(char* out, const char* begin, const char* end) {
+    for (; end != begin; --end) {
+        const TPackedText& packed = PackedText[static_cast<unsigned char>(end[-1])];
+        std::memcpy(out, packed.Text, MaxExpansion);
+        out += packed.Length;
+    }
+    return out;
 }
+
+// Walks both halves backwards instead of building the half-reversed copy first, so each stored byte is
+// touched once. Every byte gives at least one character, so no more than count bytes are decoded; out
+// has room for MaxExpansion bytes for each. Returns the end of the text.
+char* Decode(char* out, std::string_view stored, std::size_t count) {
+    const char* first = stored.data();
+    const char* middle = first + stored.size() / 2;
+    std::size_t fromFirstHalf = std::min(count, stored.size() / 2);
+    out = PutTextBackwards(out, middle - fromFirstHalf, middle);
+    std::size_t fromSecondHalf = count - fromFirstHalf;
+    return PutTextBackwards(out, first + stored.size() - fromSecondHalf, first + stored.size());
+}
+
+// Lines up to this long are decoded into a buffer on the stack and copied once into a string of their
+// length; longer ones into a string with room for the longest text, then cut.
+constexpr std::size_t StackLine = 256;
 
 }  // namespace
 
-// Walks both halves backwards instead of building the half-reversed copy first, so each stored byte is
-// touched once. Every byte gives at least one character, so no more than maxLength bytes are decoded.
 std::string DecodeLine(std::string_view stored, std::size_t maxLength) {
-    std::size_t half = stored.size() / 2;
     std::size_t count = std::min(stored.size(), maxLength);
-    std::string text(4 * count, '\0');
-    char* out = text.data();
-    for (std::size_t i = half; i > 0 && count > 0; --count) out = PutText(out, stored[--i]);
-    for (std::size_t i = stored.size(); count > 0; --count) out = PutText(out, stored[--i]);
-    text.resize(std::min(static_cast<std::size_t>(out - text.data()), maxLength));
+    if (count <= StackLine) {
+        char buffer[MaxExpansion * StackLine];
+        std::size_t length = static_cast<std::size_t>(Decode(buffer, stored, count) - buffer);
+        return std::string(buffer, std::min(length, maxLength));
+    }
+    std::string text(MaxExpansion * count, '\0');
+    text.resize(
+        std::min(static_cast<std::size_t>(Decode(text.data(), stored, count) - text.data()), maxLength));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "store/PageIndex.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "store/FileSystem.h"
@@ -139,11 +141,23 @@ void WriteIndex(const std::vector<TIndexEntry>& PageIndex, std::int32_t dataSize
     }
 }
 
+// Reserves room for count elements. Fresh memory costs a page fault on its first touch of every 4 KiB
+// page, the bulk of loading a large index; huge pages take one fault for 2 MiB. The kernel is asked for
+// them over the room, a hint it may decline.
+template <class T>
+void ReserveFresh(std::vector<T>& vector, std::size_t count) {
+    vector.reserve(count);
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} << 20;
+    auto begin = (reinterpret_cast<std::uintptr_t>(vector.data()) + HugePage - 1) & ~(HugePage - 1);
+    auto end = reinterpret_cast<std::uintptr_t>(vector.data() + vector.capacity()) & ~(HugePage - 1);
+    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // Reads count entries a block at a time; a failure leaves nothing read.
 std::vector<TIndexEntry> ReadEntries(TIndexReader& IndexFile, std::size_t count) {
     constexpr std::size_t BlockEntries = 4096;
     std::vector<TIndexEntry> entries;
-    entries.reserve(count);
+    ReserveFresh(entries, count);
     std::vector<unsigned char> block(std::min(count, BlockEntries) * IndexEntrySize);
     while (entries.size() < count) {
         std::size_t n = std::min(count - entries.size(), BlockEntries);
@@ -169,6 +183,12 @@ std::size_t NameHash(std::uint64_t packed, std::size_t length) {
     h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
     h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<std::size_t>(h ^ (h >> 33));
+}
+
+// A slot's key: the length of a name beside the high bits of its hash (the slot's place comes from the
+// low bits), so that a name of another length or hash is passed over without a look at the names.
+std::uint32_t SlotKey(std::size_t hash, std::size_t length) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 40 << 8 | length);
 }
 
 }  // namespace
@@ -248,31 +268,36 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumen
 void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
     constexpr std::size_t FetchAhead = 16;
     std::size_t count = PageIndex.size();
-    slots_.assign(std::bit_ceil(2 * count), -1);
-    names_.resize(count);
-    lengths_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        names_[i] = PackedName(PageIndex[i].Name);
-        lengths_[i] = static_cast<std::uint8_t>(PageIndex[i].Name.size());
-    }
-    std::size_t mask = slots_.size() - 1;
+    std::size_t size = std::bit_ceil(2 * count);
+    slots_.clear();
+    ReserveFresh(slots_, size);
+    slots_.assign(size, {});
+    names_.clear();
+    ReserveFresh(names_, count);
+    for (const TIndexEntry& entry : PageIndex) names_.push_back(PackedName(entry.Name));
+    std::size_t mask = size - 1;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + FetchAhead < count)
-            __builtin_prefetch(&slots_[NameHash(names_[i + FetchAhead], lengths_[i + FetchAhead]) & mask]);
-        std::int32_t& slot = slots_[slotFor(names_[i], lengths_[i])];
-        if (slot < 0) slot = static_cast<std::int32_t>(i);
+            __builtin_prefetch(
+                &slots_[NameHash(names_[i + FetchAhead], PageIndex[i + FetchAhead].Name.size()) & mask]);
+        std::size_t length = PageIndex[i].Name.size(), hash = NameHash(names_[i], length);
+        std::uint32_t key = SlotKey(hash, length);
+        TSlot& slot = slots_[slotFor(names_[i], hash, key)];
+        if (slot.Entry == 0) slot = {key, static_cast<std::uint32_t>(i + 1)};
     }
 }
 
 int TPageLookup::Find(std::string_view name) const {
     if (name.size() > TPageName::MaxLength) return -1;
-    return slots_[slotFor(PackedName(name), name.size())];
+    std::uint64_t packed = PackedName(name);
+    std::size_t hash = NameHash(packed, name.size());
+    return static_cast<int>(slots_[slotFor(packed, hash, SlotKey(hash, name.size()))].Entry) - 1;
 }
 
-std::size_t TPageLookup::slotFor(std::uint64_t packed, std::size_t length) const {
+std::size_t TPageLookup::slotFor(std::uint64_t packed, std::size_t hash, std::uint32_t key) const {
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = NameHash(packed, length) & mask;; slot = (slot + 1) & mask) {
-        std::int32_t entry = slots_[slot];
-        if (entry < 0 || (names_[entry] == packed && lengths_[entry] == length)) return slot;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const TSlot& at = slots_[slot];
+        if (at.Entry == 0 || (at.Key == key && names_[at.Entry - 1] == packed)) return slot;
     }
 }

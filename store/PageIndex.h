@@ -68,12 +68,18 @@ public:
     int Find(std::string_view name) const;
 
 private:
-    // The slot that holds the entry of that name, or the empty slot where it would go.
-    std::size_t slotFor(std::uint64_t packed, std::size_t length) const;
+    // The key of an entry's name (its length and hash), and 1 + the entry's index: an empty slot is all
+    // zeros.
+    struct TSlot {
+        std::uint32_t Key = 0;
+        std::uint32_t Entry = 0;
+    };
 
-    // An open-addressing table of entry indexes (-1: empty), probed linearly; beside it each entry's
-    // name packed into 64 bits, and its length.
-    std::vector<std::int32_t> slots_{-1};
+    // The slot that holds the entry of that name, or the empty slot where it would go.
+    std::size_t slotFor(std::uint64_t packed, std::size_t hash, std::uint32_t key) const;
+
+    // An open-addressing table of entry indexes, probed linearly; beside it each entry's name packed
+    // into 64 bits.
+    std::vector<TSlot> slots_ = std::vector<TSlot>(1);
     std::vector<std::uint64_t> names_;
-    std::vector<std::uint8_t> lengths_;
 };

@@ -37,25 +37,26 @@ testing::AssertionResult ShowsText(const TCanvas& canvas, int x, int y, std::str
 }
 
 TEST(CanvasText, CellsMatchTheirGlyphsAtEveryClippingAndEveryFaceSize) {
-    // 9 pt is the canvas's own face; 14 pt the reader's; 100 pt a cell wider than 64 pixels.
-    const std::string text = "Ab\xb0\xdb\xc9\x82 #{";
-    for (int size : {9, 14, 40, 100}) {
-        TTerminalFace face = TerminalFaceForPointSize(size);
-        int w = face.CellWidth(), h = face.CellHeight();
-        for (TPoint at : {TPoint{0, 0}, TPoint{3, 5}, TPoint{-w / 2 - 1, -h / 2}, TPoint{-3 * w, 0},
-                          TPoint{7 * w / 2, 2 * h - 3}, TPoint{1, -h + 1}}) {
-            TCanvas canvas(5 * w + 3, 2 * h);
-            canvas.Brush.Color = Marker;
-            canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
-            canvas.Font.Size = size;
-            canvas.Font.Color = Ink;
-            canvas.Brush.Color = Paper;
-            canvas.TextOut(at.X, at.Y, text);
-            EXPECT_TRUE(ShowsText(canvas, at.X, at.Y, text, Marker))
-                << size << " pt at " << at.X << ", " << at.Y;
-            EXPECT_EQ(canvas.PenPos().X, at.X + static_cast<int>(text.size()) * w);
+    // 9 pt is the canvas's own face; 14 pt the reader's; 100 pt a cell wider than 64 pixels. The long
+    // text never fits the canvas's width, the short one does where it starts inside.
+    for (const std::string text : {"Ab\xb0\xdb\xc9\x82 #{", "\xdb#A"})
+        for (int size : {9, 14, 40, 100}) {
+            TTerminalFace face = TerminalFaceForPointSize(size);
+            int w = face.CellWidth(), h = face.CellHeight();
+            for (TPoint at : {TPoint{0, 0}, TPoint{3, 5}, TPoint{-w / 2 - 1, -h / 2}, TPoint{-3 * w, 0},
+                              TPoint{7 * w / 2, 2 * h - 3}, TPoint{1, -h + 1}, TPoint{2 * w + 3, h}}) {
+                TCanvas canvas(5 * w + 3, 2 * h);
+                canvas.Brush.Color = Marker;
+                canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
+                canvas.Font.Size = size;
+                canvas.Font.Color = Ink;
+                canvas.Brush.Color = Paper;
+                canvas.TextOut(at.X, at.Y, text);
+                EXPECT_TRUE(ShowsText(canvas, at.X, at.Y, text, Marker))
+                    << text.size() << " characters, " << size << " pt at " << at.X << ", " << at.Y;
+                EXPECT_EQ(canvas.PenPos().X, at.X + static_cast<int>(text.size()) * w);
+            }
         }
-    }
 }
 
 // A canvas whose every pixel differs from every other.

@@ -16,25 +16,48 @@ namespace {
 
 // Cells up to this wide are drawn from row masks, one bit per pixel.
 constexpr int MaskedCellWidth = 64;
+// Cells up to this wide are drawn as a stream of bits: a cell's mask and the fewer than eight bits left
+// from the cells before fit into 64 bits.
+constexpr int StreamedCellWidth = 56;
+// Texts up to this long are drawn as a stream: a screen row and more.
+constexpr std::size_t StreamedLength = 128;
 
-// Four pixels at once (a GCC and Clang vector), and for each 4-bit group of a mask the four pixels'
-// selectors: all ones where the bit is set.
+// Four pixels at once (a GCC and Clang vector), and for each byte of a mask the eight pixels' selectors
+// as two of them: all ones where the bit is set.
 typedef TColor TQuad __attribute__((vector_size(16)));
-const std::array<TQuad, 16> Quads = [] {
-    std::array<TQuad, 16> quads{};
-    for (unsigned n = 0; n < 16; ++n)
-        for (int j = 0; j < 4; ++j) quads[n][j] = (n >> j) & 1 ? ~TColor{0} : 0;
-    return quads;
+struct TOctet {
+    TQuad Low, High;
+};
+const std::array<TOctet, 256> Octets = [] {
+    std::array<TOctet, 256> octets{};
+    for (unsigned n = 0; n < 256; ++n)
+        for (int j = 0; j < 4; ++j) {
+            octets[n].Low[j] = (n >> j) & 1 ? ~TColor{0} : 0;
+            octets[n].High[j] = (n >> (j + 4)) & 1 ? ~TColor{0} : 0;
+        }
+    return octets;
 }();
 
-// Writes count pixels from bit 0 of bits on: background, or background ^ difference where a bit is set;
-// without a branch on the pixels.
+// Writes the eight pixels of the low byte of bits: background, or background ^ difference where a bit is
+// set; without a branch on the pixels.
+void putOctet(TColor* out, std::uint64_t bits, TQuad background4, TQuad difference4) {
+    const TOctet& selectors = Octets[bits & 255];
+    TQuad low = background4 ^ (difference4 & selectors.Low);
+    TQuad high = background4 ^ (difference4 & selectors.High);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+}
+
+// Writes count pixels from bit 0 of bits on.
 void drawBits(TColor* row, int count, std::uint64_t bits, TColor background, TColor difference) {
     const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
     int k = 0;
-    for (; k + 4 <= count; k += 4, bits >>= 4) {
-        TQuad pixels = background4 ^ (difference4 & Quads[bits & 15]);
+    for (; k + 8 <= count; k += 8, bits >>= 8) putOctet(row + k, bits, background4, difference4);
+    if (k + 4 <= count) {
+        TQuad pixels = background4 ^ (difference4 & Octets[bits & 15].Low);
         std::memcpy(row + k, &pixels, sizeof pixels);
+        k += 4;
+        bits >>= 4;
     }
     for (; k < count; ++k, bits >>= 1)
         row[k] = background ^ (difference & (0u - static_cast<TColor>(bits & 1)));
@@ -85,6 +108,12 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     const std::uint64_t* masks = cellMasks(f);
     int cellWidth = f.CellWidth();
     int cellHeight = f.CellHeight();
+    pen_ = {x + static_cast<int>(text.size()) * cellWidth, y};
+    if (masks != nullptr && cellWidth <= StreamedCellWidth && text.size() <= StreamedLength && x >= 0 &&
+        pen_.X <= width_) {
+        drawRun(x, y, text, masks, cellWidth, cellHeight);
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto ch = static_cast<std::uint8_t>(text[i]);
         int cellLeft = x + static_cast<int>(i) * cellWidth;
@@ -93,7 +122,29 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
         else
             drawCellPixelwise(cellLeft, y, f, ch);
     }
-    pen_ = {x + static_cast<int>(text.size()) * cellWidth, y};
+}
+
+// Draws the text pixel row by pixel row: the cells' masks of a row join into one stream of bits, written
+// eight pixels at a time across cell borders. Only the rows are clipped: the text lies within the width.
+void TCanvas::drawRun(int x, int y, std::string_view text, const std::uint64_t* masks, int cellWidth,
+                      int cellHeight) {
+    const TColor background = Brush.Color, difference = Font.Color ^ Brush.Color;
+    const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
+    std::array<const std::uint64_t*, StreamedLength> glyphs;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        glyphs[i] = masks + static_cast<std::uint8_t>(text[i]) * cellHeight;
+    int top = std::max(y, 0), bottom = std::min(y + cellHeight, height_);
+    for (int py = top; py < bottom; ++py) {
+        TColor* out = &pixels_[static_cast<size_t>(py) * width_ + x];
+        std::uint64_t bits = 0;
+        int pending = 0;  // bits not yet written, always fewer than eight between cells
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bits |= glyphs[i][py - y] << pending;
+            for (pending += cellWidth; pending >= 8; pending -= 8, bits >>= 8, out += 8)
+                putOctet(out, bits, background4, difference4);
+        }
+        drawBits(out, pending, bits, background, difference);
+    }
 }
 
 void TCanvas::drawCell(int cellLeft, int y, const std::uint64_t* masks, int cellWidth, int cellHeight) {

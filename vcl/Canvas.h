@@ -38,6 +38,8 @@ private:
     TTerminalFace face() const;
     void fillClipped(int left, int top, int right, int bottom, TColor color);
     const std::uint64_t* cellMasks(const TTerminalFace& face);
+    void drawRun(int x, int y, std::string_view text, const std::uint64_t* masks, int cellWidth,
+                 int cellHeight);
     void drawCell(int cellLeft, int y, const std::uint64_t* masks, int cellWidth, int cellHeight);
     void drawCellPixelwise(int cellLeft, int y, const TTerminalFace& face, std::uint8_t ch);
     void copyRow(int destX, int destY, const TCanvas& source, int sourceX, int sourceY, int width);
