@@ -36,16 +36,16 @@ bool ColorCodeAt(std::string_view text, std::size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EnterPrivateDirectory();
-    WriteBytes("text.dta", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string document = PrivateFile("text.dta");
+    WriteFile(document, std::string_view(reinterpret_cast<const char*>(data), size));
 
     std::vector<TFinding> findings;
     TCheckSummary summary =
-        CheckDocument("text.dta", {true}, [&](const TFinding& finding) { findings.push_back(finding); });
+        CheckDocument(document, {true}, [&](const TFinding& finding) { findings.push_back(finding); });
     FUZZ_CHECK(summary.Errors + summary.Warnings == findings.size());
 
     std::vector<std::string> texts;
-    TDocumentLines lines("text.dta");
+    TDocumentLines lines(document);
     TDocumentLine line;
     while (lines.Next(line)) texts.push_back(line.Text);
 
