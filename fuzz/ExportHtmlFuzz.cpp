@@ -49,14 +49,22 @@ bool CleanUtf8(std::string_view text) {
     return true;
 }
 
+// The value of an attribute of a tag written as the export writes it: the name, then NAME="VALUE" pairs
+// apart by one blank, the values escaped so that they hold no quote. The pairs are read in order, so that
+// a value that reads like another attribute (a page named ' href') is not taken for one.
 std::string Attribute(std::string_view tag, std::string_view name) {
-    std::string key = " " + std::string(name) + "=\"";
-    std::size_t at = tag.find(key);
-    if (at == std::string_view::npos) return "";
-    at += key.size();
-    std::size_t end = tag.find('"', at);
-    FUZZ_CHECK(end != std::string_view::npos);
-    return std::string(tag.substr(at, end - at));
+    constexpr auto npos = std::string_view::npos;
+    for (std::size_t at = tag.find(' '); at != npos;) {
+        std::size_t equals = tag.find("=\"", at + 1);
+        FUZZ_CHECK(equals != npos);
+        std::size_t end = tag.find('"', equals + 2);
+        FUZZ_CHECK(end != npos);
+        if (tag.substr(at + 1, equals - at - 1) == name)
+            return std::string(tag.substr(equals + 2, end - equals - 2));
+        FUZZ_CHECK(end + 1 == tag.size() || tag[end + 1] == ' ');
+        at = end + 1 == tag.size() ? npos : end + 1;
+    }
+    return "";
 }
 
 // Reads the grid between "<pre ...>" and "</pre>" back into the text of its rows, checking its tags.
