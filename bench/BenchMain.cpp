@@ -25,12 +25,9 @@ struct TComparison {
 
 std::vector<TComparison> Comparisons() {
     std::vector<TComparison> list = {
-        {"BuildIndex/plain", "CountLines/plain", 1.5},
-        {"BuildIndex/encoded", "CountLines/encoded", 1.5},
-        {"ExportHtml/plain", "BuildIndex/plain"},
-        {"ExportHtml/encoded", "BuildIndex/encoded"},
-        {"LoadIndex/many", "LoadIndex/ten"},
-        {"FormCreate/many", "FormCreate/ten"},
+        {"BuildIndex/plain", "CountLines/plain", 1.5}, {"BuildIndex/encoded", "CountLines/encoded", 1.5},
+        {"ExportHtml/plain", "BuildIndex/plain"},      {"ExportHtml/encoded", "BuildIndex/encoded"},
+        {"LoadIndex/many", "LoadIndex/ten"},           {"FormCreate/many", "FormCreate/ten"},
     };
     for (const char* kind : {"plain", "encoded"})
         for (const char* place : {"first", "middle", "last"}) {

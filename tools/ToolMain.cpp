@@ -11,14 +11,8 @@ namespace {
 using TRegistrar = void (*)(TToolCommands&);
 
 constexpr TRegistrar Registrars[] = {
-    AddConvertCommands,
-    AddIndexCommand,
-    AddSourceCommands,
-    AddExportHtmlCommand,
-    AddCheckCommand,
-    AddExportTextCommand,
-    AddShowCommand,
-    AddSearchCommand,
+    AddConvertCommands, AddIndexCommand,      AddSourceCommands, AddExportHtmlCommand,
+    AddCheckCommand,    AddExportTextCommand, AddShowCommand,    AddSearchCommand,
 };
 
 // A usage error: the parser's message and a hint, on one line each.

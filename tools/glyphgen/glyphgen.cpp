@@ -32,7 +32,7 @@ struct Strike {
 };
 
 class FontFile {
-  public:
+public:
     explicit FontFile(const std::string& path) {
         if (FT_Init_FreeType(&library_)) throw std::runtime_error("cannot start FreeType");
         if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
@@ -49,7 +49,7 @@ class FontFile {
 
     FT_Face Face() const { return face_; }
 
-  private:
+private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };
