@@ -30,14 +30,12 @@ int Convert(const TConversion& conversion, const TPaths& paths) {
     RefuseSameFile(paths.In, paths.Out);
     std::string input = ReadWholeFile(paths.In);
     try {
-        WriteFileAtomically(paths.Out, conversion.Convert(input));
+        WriteDocument(paths.Out, conversion.Convert(input));
     } catch (const TDocumentError& error) {
         Report(std::cerr, ColorAllowed(STDERR_FILENO), {paths.In, error.Line, error.Column}, TSeverity::Error,
                error.what());
         return ExitFailure;
     }
-    if (RebuildIndexBeside(paths.Out))
-        std::cerr << "folianta-tool: rebuilt the index beside " << paths.Out << "\n";
     return ExitSuccess;
 }
 

@@ -44,9 +44,7 @@ int Import(const TImportOptions& options) {
             return ExitFailure;
         }
     }
-    WriteFileAtomically(options.Out, document);
-    if (RebuildIndexBeside(options.Out))
-        std::cerr << "folianta-tool: rebuilt the index beside " << options.Out << "\n";
+    WriteDocument(options.Out, document);
     return ExitSuccess;
 }
 

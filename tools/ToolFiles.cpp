@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -91,14 +92,15 @@ void RefuseSameFile(const std::string& input, const std::string& output) {
         throw TFileError("refusing to write " + output + ": it is the input " + input);
 }
 
-bool RebuildIndexBeside(const std::string& path) {
+void WriteDocument(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, bytes);
     TDocumentFiles files = DocumentFilesFor(path);
-    if (std::filesystem::path(path).filename() != DataFileName || !FileExists(files.Index)) return false;
+    if (std::filesystem::path(path).filename() != DataFileName || !FileExists(files.Index)) return;
     std::vector<TIndexEntry> index;
     try {
         BuildIndex(index, DataFileEncoded(files.Data), files);
     } catch (const EInOutError& error) {
         throw TFileError("cannot rebuild " + files.Index + ": " + error.what());
     }
-    return true;
+    std::cerr << "folianta-tool: rebuilt the index beside " << path << "\n";
 }

@@ -39,6 +39,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 // Refuses, with a TFileError, to write output over input: the same file by any name or link.
 void RefuseSameFile(const std::string& input, const std::string& output);
 
-// After a new document was written to path: an index beside it describes the old one, and the reader
-// would trust it if the sizes happened to match, so it is rebuilt. Returns whether there was one.
-bool RebuildIndexBeside(const std::string& path);
+// Writes a document as WriteFileAtomically does. An index beside a "text.dta" so written describes the old
+// document, and the reader would trust it if the sizes happened to match, so it is rebuilt, with a note on
+// standard error.
+void WriteDocument(const std::string& path, std::string_view bytes);
