@@ -23,26 +23,6 @@ struct TExportArguments {
     bool Links = false;
 };
 
-// Each byte of code page 852 in UTF-8 as the screen shows it, padded to four bytes for a fixed-size copy.
-struct TUtf8Char {
-    char Bytes[4];
-    std::size_t Size;
-};
-
-const std::array<TUtf8Char, 256>& Utf8Chars() {
-    static const std::array<TUtf8Char, 256> chars = [] {
-        std::array<TUtf8Char, 256> table{};
-        for (int byte = 0; byte < 256; ++byte) {
-            std::string utf8;
-            AppendUtf8(utf8, kCodePage852[byte]);
-            std::copy(utf8.begin(), utf8.end(), table[byte].Bytes);
-            table[byte].Size = utf8.size();
-        }
-        return table;
-    }();
-    return chars;
-}
-
 // The visible characters of a line up to the screen's cut and, with targets, each link's target where its
 // label ends: at the hidden span that follows the label, or at the cut for a label the cut runs through.
 // They leave as UTF-8.
@@ -76,12 +56,11 @@ private:
         open_.clear();
     }
     void Flush() {
-        const auto& chars = Utf8Chars();
         std::size_t start = out_.size();
         out_.resize(start + 4 * count_);
         char* at = out_.data() + start;
         for (int i = 0; i < count_; ++i) {
-            const TUtf8Char& c = chars[shown_[i]];
+            const TUtf8Char& c = ShownUtf8Chars[shown_[i]];
             std::memcpy(at, c.Bytes, sizeof c.Bytes);
             at += c.Size;
         }
