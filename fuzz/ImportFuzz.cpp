@@ -1,11 +1,13 @@
-// Import of any bytes as a UTF-8 source: either faults, each inside the source, and no document, or a
-// document whose export source imports back to it, with the source's line structure. A fault of the
+// Import of any bytes as a UTF-8 source, with and without plain forms for typographic characters: either
+// faults, each inside the source, and no document, or a document whose export source imports back to it,
+// with the source's line structure; every plain form written is placed inside the source. A fault of the
 // encoded form is placed inside the source line it came from. The same bytes taken as a document must
 // come back through export source and import.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "store/Encoder.h"
@@ -20,15 +22,21 @@ std::size_t LineBytes(std::string_view source, std::size_t line) {
     return source.substr(start, source.find('\n', start) - start).size();
 }
 
+void CheckPlaces(std::string_view source, const std::vector<TSourceDiagnostic>& diagnostics) {
+    std::size_t lines = std::count(source.begin(), source.end(), '\n') + 1;
+    for (const TSourceDiagnostic& diagnostic : diagnostics) {
+        FUZZ_CHECK(diagnostic.Line >= 1 && diagnostic.Line <= lines);
+        FUZZ_CHECK(diagnostic.Column >= 1 && diagnostic.Column <= LineBytes(source, diagnostic.Line));
+    }
+}
+
 void CheckImported(std::string_view source, const TImportedSource& imported) {
     std::size_t lines = std::count(source.begin(), source.end(), '\n') + 1;
+    CheckPlaces(source, imported.Replacements);
     if (imported.ErrorCount > 0) {
         FUZZ_CHECK(imported.Document.empty());
         FUZZ_CHECK(imported.Errors.size() == std::min(imported.ErrorCount, ListedSourceErrors));
-        for (const TSourceError& error : imported.Errors) {
-            FUZZ_CHECK(error.Line >= 1 && error.Line <= lines);
-            FUZZ_CHECK(error.Column >= 1 && error.Column <= LineBytes(source, error.Line));
-        }
+        CheckPlaces(source, imported.Errors);
         return;
     }
     const std::string& document = imported.Document;
@@ -48,7 +56,13 @@ void CheckImported(std::string_view source, const TImportedSource& imported) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::string_view source = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
-    CheckImported(source, ImportSource(bytes));
+    TImportedSource strict = ImportSource(bytes);
+    CheckImported(source, strict);
+    FUZZ_CHECK(strict.Replacements.empty());
+    TImportedSource transliterated = ImportSource(bytes, {.Transliterate = true});
+    CheckImported(source, transliterated);
+    FUZZ_CHECK(transliterated.ErrorCount <= strict.ErrorCount);
+    if (strict.ErrorCount == 0) FUZZ_CHECK(transliterated.Document == strict.Document);
     TImportedSource document = ImportSource(ExportSource(bytes));
     FUZZ_CHECK(document.ErrorCount == 0 && document.Document == bytes);
     return 0;

@@ -3,6 +3,7 @@
 #include "store/FragmentTable.h"
 #include "store/Kodol.h"
 #include "store/TextReader.h"
+#include "store/Utf8.h"
 
 namespace {
 
@@ -30,11 +31,14 @@ std::string_view TerminatorOf(TLineEnd end) {
     return "";
 }
 
+// A code byte is named as the character a plain document shows for it, and the fragment it would turn into.
 std::string UnencodableMessage(char byte) {
     if (byte == CarriageReturn) return "CR without LF: the reader would drop it";
     if (byte == CtrlZ) return "Ctrl-Z inside a line: the reader would cut the line there";
-    return "byte " + std::to_string(static_cast<unsigned char>(byte)) +
-           " is a code byte: the reader would expand it";
+    auto code = static_cast<unsigned char>(byte);
+    std::string fragment = "\"" + ShownUtf8(ExpansionOf[code]) + "\"";
+    return ShownCharacterName(code) + " cannot be stored in the encoded form, where its byte stands for " +
+           fragment + ": the reader would show " + fragment + " (a plain document holds it)";
 }
 
 // The encoded file holds a line only when the reader gives back exactly its bytes: no byte the reader

@@ -2,11 +2,14 @@
 
 #include <utf8proc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
+#include "store/Transliteration.h"
 #include "store/Utf8.h"
 
 namespace {
@@ -36,19 +39,47 @@ bool Printable(char32_t character) {
     }
 }
 
-std::string NoFormMessage(char32_t character) {
-    std::string message = "U+" + Hex(character, 4) + " ";
+// A character as messages name it: its number, and the character itself where it can be shown.
+std::string CharacterName(char32_t character) {
+    std::string name = "U+" + Hex(character, 4);
     if (Printable(character)) {
-        message += '\'';
-        AppendUtf8(message, character);
-        message += "' ";
+        name += " '";
+        AppendUtf8(name, character);
+        name += '\'';
     }
-    return message + "has no code page 852 form";
+    return name;
+}
+
+// A plain form as messages show it: in double quotes when it is ASCII (single ones around the double quote
+// itself), else by the numbers of its characters, since a no-break space would look like a blank.
+std::string PlainFormName(std::u32string_view plain) {
+    if (std::any_of(plain.begin(), plain.end(), [](char32_t c) { return c >= 0x80; })) {
+        std::string name;
+        for (char32_t c : plain) name += (name.empty() ? "U+" : " U+") + Hex(c, 4);
+        return name;
+    }
+    char quote = plain.find(U'"') == std::u32string_view::npos ? '"' : '\'';
+    std::string name(1, quote);
+    for (char32_t c : plain) name += static_cast<char>(c);
+    return name + quote;
+}
+
+std::string TransliterationText(const TTransliteration& transliteration) {
+    return transliteration.Plain.empty() ? "dropped" : "written as " + PlainFormName(transliteration.Plain);
+}
+
+// The fault, and for a character the table has a plain form for, the option that writes it.
+std::string NoFormMessage(char32_t character) {
+    std::string message = CharacterName(character) + " has no code page 852 form";
+    if (const TTransliteration* transliteration = FindTransliteration(character)) {
+        message += " (with --transliterate: " + TransliterationText(*transliteration) + ")";
+    }
+    return message;
 }
 
 class TImporter {
 public:
-    explicit TImporter(TImportedSource& result) : result_(result) {}
+    TImporter(TImportedSource& result, TSourceOptions options) : result_(result), options_(options) {}
 
     void Line(std::string_view line, std::size_t number) {
         line_ = number;
@@ -129,16 +160,26 @@ private:
             utf8proc_int32_t character;
             at += utf8proc_iterate(normal + at, length - at, &character);
             int byte = SourceByte(character);
-            if (byte < 0) {
+            if (byte >= 0) {
+                result_.Document += static_cast<char>(byte);
+                columns.push_back(column);
+            } else if (const TTransliteration* plain = Transliterated(character)) {
+                for (char32_t c : plain->Plain) result_.Document += static_cast<char>(SourceByte(c));
+                columns.insert(columns.end(), plain->Plain.size(), column);
+                result_.Replacements.push_back(
+                    {line_, column, CharacterName(character) + " " + TransliterationText(*plain)});
+            } else {
                 Fail(column, NoFormMessage(character));
-                continue;
             }
-            result_.Document += static_cast<char>(byte);
-            columns.push_back(column);
         }
     }
 
+    const TTransliteration* Transliterated(char32_t character) const {
+        return options_.Transliterate ? FindTransliteration(character) : nullptr;
+    }
+
     TImportedSource& result_;
+    TSourceOptions options_;
     std::size_t line_ = 0;
 };
 
@@ -156,11 +197,12 @@ std::size_t TImportedSource::SourceColumn(std::size_t line, std::size_t column) 
     return composed == ComposedLines.end() ? column : composed->second.at(column - 1);
 }
 
-TImportedSource ImportSource(std::string_view source) {
+TImportedSource ImportSource(std::string_view source, TSourceOptions options) {
     TImportedSource result;
     if (source.starts_with(ByteOrderMark)) source.remove_prefix(ByteOrderMark.size());
     result.Document.reserve(source.size());
-    TImporter importer(result);
+    TImporter importer(result, options);
+    std::string_view whole = source;
     std::size_t number = 1;
     for (;;) {
         std::size_t end = source.find('\n');
@@ -170,6 +212,42 @@ TImportedSource ImportSource(std::string_view source) {
         source.remove_prefix(end + 1);
         ++number;
     }
-    if (result.ErrorCount > 0) result.Document.clear();
+    if (result.ErrorCount > 0) {
+        result.Document.clear();
+        TUtf8Look look;
+        look.Read(whole, 1);
+        result.LooksCodePage852 = look.LooksCodePage852();
+    }
     return result;
+}
+
+namespace {
+
+// The first byte from at on that is above 127, or the end; runs of ASCII are passed eight bytes at a time.
+std::size_t NextHighByte(std::string_view text, std::size_t at) {
+    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
+}  // namespace
+
+void TUtf8Look::Read(std::string_view text, std::size_t line) {
+    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    for (std::size_t at = NextHighByte(text, 0); at < text.size() && !decided();
+         at = NextHighByte(text, at)) {
+        utf8proc_int32_t code;
+        utf8proc_ssize_t length =
+            utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
+        if (length < 2) {
+            ++foreign_;
+            ++at;
+            continue;
+        }
+        if (sequences_++ == 0) first_ = {line, at + 1};
+        at += static_cast<std::size_t>(length);
+    }
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/CodePage852.h"
@@ -122,28 +123,37 @@ constexpr char32_t SourceCharacter(unsigned char byte) {
 // end of the data included.
 std::string ExportSource(std::string_view document);
 
-// A fault of a source: a character code page 852 has no form for, or a byte that is not UTF-8. Line
-// counts the source's LF-ended lines from 1; Column counts code points of the line from 1 (after a
-// byte-order mark), an invalid byte counting as one. Every character of a grapheme cluster (a letter and
-// its combining accents) is placed where the cluster begins.
-struct TSourceError {
+// A message about a place in a source: a fault, or a character written in its plain form. Line counts the
+// source's LF-ended lines from 1; Column counts code points of the line from 1 (after a byte-order mark), an
+// invalid byte counting as one. Every character of a grapheme cluster (a letter and its combining accents)
+// is placed where the cluster begins.
+struct TSourceDiagnostic {
     std::size_t Line;
     std::size_t Column;
     std::string Message;
 
-    friend bool operator==(const TSourceError&, const TSourceError&) = default;
+    friend bool operator==(const TSourceDiagnostic&, const TSourceDiagnostic&) = default;
 };
 
 // How many faults an import lists; it counts all of them.
 constexpr std::size_t ListedSourceErrors = 20;
 
+struct TSourceOptions {
+    // Write the typographic characters of store/Transliteration.h in their plain forms instead of failing
+    // on them.
+    bool Transliterate = false;
+};
+
 struct TImportedSource {
-    std::string Document;              // the code page 852 bytes; empty when there are faults
-    std::vector<TSourceError> Errors;  // the first ListedSourceErrors faults, in source order
+    std::string Document;                   // the code page 852 bytes; empty when there are faults
+    std::vector<TSourceDiagnostic> Errors;  // the first ListedSourceErrors faults, in source order
     std::size_t ErrorCount = 0;
+    std::vector<TSourceDiagnostic> Replacements;  // every character written in its plain form
+    // The faults are those of a code page 852 document: its bytes above 127 are mostly no UTF-8.
+    bool LooksCodePage852 = false;
 
     // The source column of the byte at column (from 1) of the document's line: they differ on lines where
-    // normalisation composed characters.
+    // normalisation composed characters or a character was written in a plain form of another length.
     std::size_t SourceColumn(std::size_t line, std::size_t column) const;
 
     std::map<std::size_t, std::vector<std::size_t>> ComposedLines;  // line -> source column of each byte
@@ -152,4 +162,25 @@ struct TImportedSource {
 // Reads a UTF-8 source into a code page 852 document: a byte-order mark at the start is dropped, the text
 // is normalised to NFC, and every character becomes the byte it stands for; LF, CR and Ctrl-Z stay where
 // they are, so line ends stay as written. The whole source and document are held in memory.
-TImportedSource ImportSource(std::string_view source);
+TImportedSource ImportSource(std::string_view source, TSourceOptions options = {});
+
+// Whether bytes read as UTF-8 or as code page 852: the multi-byte sequences that are valid UTF-8 against
+// the bytes above 127 that belong to none. Text of code page 852 gives almost only the latter. The first
+// few thousand such characters decide it, so that a large document is not read for this to its end.
+class TUtf8Look {
+public:
+    // Reads the next line of the text; line (from 1) places the first sequence.
+    void Read(std::string_view text, std::size_t line);
+    bool LooksUtf8() const { return sequences_ > foreign_; }
+    bool LooksCodePage852() const { return foreign_ >= sequences_ && foreign_ > 0; }
+    // Line and column of the first sequence.
+    std::pair<std::size_t, std::size_t> First() const { return first_; }
+
+private:
+    static constexpr std::size_t Enough = 4096;
+    bool decided() const { return sequences_ + foreign_ >= Enough; }
+
+    std::size_t sequences_ = 0;
+    std::size_t foreign_ = 0;
+    std::pair<std::size_t, std::size_t> first_;
+};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -60,4 +61,14 @@ inline std::string ShownUtf8(std::string_view cp852) {
     out.reserve(cp852.size());
     for (unsigned char byte : cp852) out.append(ShownUtf8Chars[byte].Bytes, ShownUtf8Chars[byte].Size);
     return out;
+}
+
+// A byte of a document as a message names it: the character the screen shows, in quotes, with its number;
+// a control byte has no character to show, only its number.
+inline std::string ShownCharacterName(unsigned char byte) {
+    bool control = byte < 32 || byte == 127;
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", control ? byte : static_cast<unsigned>(kCodePage852[byte]));
+    if (control) return std::string("the control character ") + code;
+    return "\"" + ShownUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1)) + "\" (" + code + ")";
 }

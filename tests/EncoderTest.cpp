@@ -58,11 +58,15 @@ struct TRejection {
 
 TEST(EncodeDocument, RejectsWhatTheEncodedFileCouldNotGiveBack) {
     const TRejection cases[] = {
-        {"tab, a code byte", "#A\nab\tc\n", 2, 3, "byte 9 is a code byte: the reader would expand it"},
+        {"tab, a code byte", "#A\nab\tc\n", 2, 3,
+         "the control character U+0009 cannot be stored in the encoded form, where its byte stands for "
+         "\". \": the reader would show \". \" (a plain document holds it)"},
         {"u double acute, a code byte", "#A\nf\xFB\n", 2, 2,
-         "byte 251 is a code byte: the reader would expand it"},
+         "\"\xC5\xB1\" (U+0171) cannot be stored in the encoded form, where its byte stands for \" e\": the "
+         "reader would show \" e\" (a plain document holds it)"},
         {"NUL, a code byte", std::string("\0#A\n", 4), 1, 1,
-         "byte 0 is a code byte: the reader would expand it"},
+         "the control character U+0000 cannot be stored in the encoded form, where its byte stands for "
+         "\"   \": the reader would show \"   \" (a plain document holds it)"},
         {"lone CR", "#A\nab\rc\n", 2, 3, "CR without LF: the reader would drop it"},
         {"CR at the end of the file", "#A\nab\r", 2, 3, "CR without LF: the reader would drop it"},
         {"CR before CR LF", "#A\r\r\n", 1, 3, "CR without LF: the reader would drop it"},

@@ -15,6 +15,7 @@
 #include "Fixture.h"
 #include "store/Encoder.h"
 #include "store/SourceText.h"
+#include "store/Transliteration.h"
 #include "store/Utf8.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST(SourceText, ReportsFaultsWhereTheyStand) {
     const struct {
         const char* Name;
         std::string Source;
-        std::vector<TSourceError> Errors;
+        std::vector<TSourceDiagnostic> Errors;
     } cases[] = {
         {"columns count characters, lines count LF",
          Utf8(U"#A\nÁé☃"),
@@ -106,7 +107,9 @@ TEST(SourceText, ReportsFaultsWhereTheyStand) {
         {"byte-order mark counts for nothing",
          Utf8(U"\uFEFFa☃"),
          {{1, 2, "U+2603 '☃' has no code page 852 form"}}},
-        {"byte-order mark inside the text", Utf8(U"a\uFEFF"), {{1, 2, "U+FEFF has no code page 852 form"}}},
+        {"byte-order mark inside the text",
+         Utf8(U"a\uFEFF"),
+         {{1, 2, "U+FEFF has no code page 852 form (with --transliterate: dropped)"}}},
         {"symbols of line structure",
          Utf8(U"◙♪→"),
          {{1, 1, "U+25D9 '◙' has no code page 852 form"},
@@ -137,6 +140,82 @@ TEST(SourceText, ReportsFaultsWhereTheyStand) {
         EXPECT_EQ(imported.ErrorCount, c.Errors.size());
         EXPECT_EQ(imported.Document, "");
     }
+}
+
+// Typeset Hungarian: the typographic characters code page 852 lacks take their plain forms, each listed
+// where it stands; those it has (« », the no-break space) stay. Without the option each is a fault that
+// names the option.
+TEST(SourceText, TransliteratesTypographicCharacters) {
+    const std::string source = Utf8(U"„Ez – mondta – 5\u202F000 €…” «ő»\n‘a’ ﬁ\u200Bx — ☃");
+    TImportedSource strict = ImportSource(source);
+    EXPECT_EQ(strict.ErrorCount, 13u);
+    EXPECT_EQ(strict.Errors.front(),
+              (TSourceDiagnostic{
+                  1, 1, "U+201E '„' has no code page 852 form (with --transliterate: written as '\"')"}));
+    EXPECT_EQ(strict.Errors.at(6),
+              (TSourceDiagnostic{
+                  1, 24, "U+201D '”' has no code page 852 form (with --transliterate: written as '\"')"}));
+    EXPECT_EQ(strict.Errors.back(), (TSourceDiagnostic{2, 11, "U+2603 '☃' has no code page 852 form"}));
+    EXPECT_TRUE(strict.Replacements.empty());
+
+    TImportedSource plain = ImportSource(source, {.Transliterate = true});
+    ASSERT_EQ(plain.ErrorCount, 1u);
+    EXPECT_EQ(plain.Errors.front(), (TSourceDiagnostic{2, 11, "U+2603 '☃' has no code page 852 form"}));
+    const std::vector<TSourceDiagnostic> replacements = {
+        {1, 1, "U+201E '„' written as '\"'"},
+        {1, 5, "U+2013 '–' written as \"-\""},
+        {1, 14, "U+2013 '–' written as \"-\""},
+        {1, 17, Utf8(U"U+202F '\u202F' written as U+00A0")},
+        {1, 22, "U+20AC '€' written as \"EUR\""},
+        {1, 23, "U+2026 '…' written as \"...\""},
+        {1, 24, "U+201D '”' written as '\"'"},
+        {2, 1, "U+2018 '‘' written as \"'\""},
+        {2, 3, "U+2019 '’' written as \"'\""},
+        {2, 5, "U+FB01 'ﬁ' written as \"fi\""},
+        {2, 6, "U+200B dropped"},
+        {2, 9, "U+2014 '—' written as \"-\""},
+    };
+    EXPECT_EQ(plain.Replacements, replacements);
+
+    TImportedSource written = ImportSource(source.substr(0, source.rfind(' ')), {.Transliterate = true});
+    EXPECT_EQ(written.ErrorCount, 0u);
+    EXPECT_EQ(written.Document,
+              "\"Ez - mondta - 5\xFF"
+              "000 EUR...\" \xAE\x8B\xAF\n'a' fix -");
+    // The encoded form's faults are placed in the source although "..." is longer than "…".
+    EXPECT_EQ(written.SourceColumn(1, 26), 23u);
+    EXPECT_EQ(written.SourceColumn(1, 28), 24u);
+}
+
+// The table replaces only what the code page lacks, by what it holds (checked where it is defined); here
+// the conventional forms of the characters typeset Hungarian is full of.
+TEST(SourceText, TransliterationTableHasTheConventionalForms) {
+    const struct {
+        char32_t Character;
+        std::u32string_view Plain;
+    } cases[] = {
+        {U'„', U"\""},  {U'”', U"\""},  {U'“', U"\""},     {U'‘', U"'"},           {U'’', U"'"},
+        {U'‹', U"<"},   {U'›', U">"},   {U'–', U"-"},      {U'—', U"-"},           {U'\u2011', U"-"},
+        {U'…', U"..."}, {U'€', U"EUR"}, {U'\u2009', U" "}, {U'\u202F', U"\u00A0"}, {U'\u200B', U""},
+    };
+    for (const auto& c : cases) {
+        const TTransliteration* found = FindTransliteration(c.Character);
+        ASSERT_NE(found, nullptr) << std::hex << static_cast<unsigned>(c.Character);
+        EXPECT_EQ(found->Plain, c.Plain) << std::hex << static_cast<unsigned>(c.Character);
+    }
+    for (char32_t kept : {U'«', U'»', U'•', U'\u00A0', U'\u00AD', U'ő', U'"'}) {
+        EXPECT_EQ(FindTransliteration(kept), nullptr) << std::hex << static_cast<unsigned>(kept);
+        EXPECT_GE(SourceByte(kept), 0) << std::hex << static_cast<unsigned>(kept);
+    }
+}
+
+// A code page 852 document is no UTF-8 source, and says so; a UTF-8 source with a stray byte is not taken
+// for one.
+TEST(SourceText, TellsACodePage852DocumentFromAFaultySource) {
+    EXPECT_TRUE(ImportSource("#START\n\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n").LooksCodePage852);
+    EXPECT_FALSE(ImportSource(Utf8(U"#START\nÁrvíztűrő tükörfúrógép ☃\n")).LooksCodePage852);
+    EXPECT_FALSE(ImportSource(Utf8(U"#START\nÁrvíztűrő tükörfúrógép") + "\xFF").LooksCodePage852);
+    EXPECT_TRUE(ImportSource("#START\nplain text\xFF").LooksCodePage852);
 }
 
 TEST(SourceText, ListsTheFirstFaultsAndCountsAll) {
@@ -235,7 +314,43 @@ TEST_F(SourceCommands, EncodedDocumentsRoundTrip) {
     WriteFile(work_ / "tab.txt", Utf8(U"#A\ne\u0301o\u0308\tx\n"));
     TRun tab = Run("import --encode tab.txt tab.dta");
     EXPECT_EQ(tab.ExitCode, 1);
-    EXPECT_EQ(tab.Errors, "tab.txt:2:5: error: byte 9 is a code byte: the reader would expand it\n");
+    EXPECT_EQ(tab.Errors,
+              "tab.txt:2:5: error: the control character U+0009 cannot be stored in the encoded form, where "
+              "its byte stands for \". \": the reader would show \". \" (a plain document holds it)\n");
+}
+
+// With --transliterate each replacement is a warning where it stands and the document is written; without
+// it, each is an error that names the option.
+TEST_F(SourceCommands, TransliterateWritesPlainFormsWithWarnings) {
+    WriteFile(work_ / "in.txt", Utf8(U"#START\n„Szép” – mondta…\n"));
+    TRun strict = Run("import in.txt out.dta");
+    EXPECT_EQ(strict.ExitCode, 1);
+    EXPECT_EQ(
+        strict.Errors,
+        "in.txt:2:1: error: U+201E '„' has no code page 852 form (with --transliterate: written as '\"')\n"
+        "in.txt:2:6: error: U+201D '”' has no code page 852 form (with --transliterate: written as '\"')\n"
+        "in.txt:2:8: error: U+2013 '–' has no code page 852 form (with --transliterate: written as \"-\")\n"
+        "in.txt:2:16: error: U+2026 '…' has no code page 852 form (with --transliterate: written as "
+        "\"...\")\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+
+    TRun plain = Run("import --transliterate in.txt out.dta");
+    EXPECT_EQ(plain.ExitCode, 0);
+    EXPECT_EQ(plain.Errors,
+              "in.txt:2:1: warning: U+201E '„' written as '\"'\n"
+              "in.txt:2:6: warning: U+201D '”' written as '\"'\n"
+              "in.txt:2:8: warning: U+2013 '–' written as \"-\"\n"
+              "in.txt:2:16: warning: U+2026 '…' written as \"...\"\n");
+    EXPECT_EQ(ReadFile(work_ / "out.dta"), "#START\n\"Sz\x82p\" - mondta...\n");
+
+    // The encoded form's fault lies after "…" in the source, two bytes before it in the document.
+    WriteFile(work_ / "tab.txt", Utf8(U"#START\n…\tx\n"));
+    TRun encoded = Run("import --transliterate --encode tab.txt tab.dta");
+    EXPECT_EQ(encoded.ExitCode, 1);
+    EXPECT_EQ(encoded.Errors,
+              "tab.txt:2:1: warning: U+2026 '…' written as \"...\"\n"
+              "tab.txt:2:2: error: the control character U+0009 cannot be stored in the encoded form, where "
+              "its byte stands for \". \": the reader would show \". \" (a plain document holds it)\n");
 }
 
 // Every fault is reported, up to a limit, and nothing is written: an existing output stays as it was.

@@ -1,7 +1,5 @@
 #include "tools/Checks.h"
 
-#include <utf8proc.h>
-
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "store/DocumentLines.h"
 #include "store/FragmentTable.h"
 #include "store/PageIndex.h"
+#include "store/SourceText.h"
 #include "store/Utf8.h"
 
 namespace {
@@ -61,63 +60,6 @@ std::string TargetText(std::string_view target) {
         text.append(", cut to ").append(Quoted(TPageName(target))).append(",");
     return text;
 }
-
-// A character the encoded form cannot hold, named as the screen shows it; a control character has no
-// letter to show, only its code.
-std::string CharacterName(unsigned char byte) {
-    bool control = byte < 32 || byte == 127;
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", control ? byte : static_cast<unsigned>(kCodePage852[byte]));
-    if (control) return std::string("the control character ").append(code);
-    return Quoted(std::string_view(reinterpret_cast<const char*>(&byte), 1))
-        .append(" (")
-        .append(code)
-        .append(")");
-}
-
-// The first byte from at on that is above 127, or the end; runs of ASCII are passed eight bytes at a time.
-std::size_t NextHighByte(std::string_view text, std::size_t at) {
-    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (word & 0x8080808080808080u) break;
-    }
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-    return at;
-}
-
-// Whether a document's bytes read as UTF-8: its multi-byte sequences that are valid UTF-8 against its
-// bytes above 127 that belong to none. Text of code page 852 gives almost only the latter. The document's
-// first few thousand such characters decide it, so that a large document is not read for this to its end.
-class TUtf8Look {
-public:
-    void Read(std::string_view text, std::size_t line) {
-        auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-        for (std::size_t at = NextHighByte(text, 0); at < text.size() && !decided();
-             at = NextHighByte(text, at)) {
-            utf8proc_int32_t code;
-            utf8proc_ssize_t length =
-                utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
-            if (length < 2) {
-                ++foreign_;
-                ++at;
-                continue;
-            }
-            if (sequences_++ == 0) first_ = {line, at + 1};
-            at += static_cast<std::size_t>(length);
-        }
-    }
-    bool LooksUtf8() const { return sequences_ > foreign_; }
-    // Line and column of the first sequence.
-    std::pair<std::size_t, std::size_t> First() const { return first_; }
-
-private:
-    static constexpr std::size_t Enough = 4096;
-    bool decided() const { return sequences_ + foreign_ >= Enough; }
-
-    std::size_t sequences_ = 0;
-    std::size_t foreign_ = 0;
-    std::pair<std::size_t, std::size_t> first_;
-};
 
 // Where a finding about a line points, and what it fills in.
 struct TLineFinding {
@@ -253,7 +195,7 @@ private:
         if (!options_.Encodable) return;
         for (std::size_t at = 0; at < text.size(); ++at) {
             auto byte = static_cast<unsigned char>(text[at]);
-            if (IsCodeByte(byte)) Report({TCheckId::NotEncodable, at + 1, {CharacterName(byte)}});
+            if (IsCodeByte(byte)) Report({TCheckId::NotEncodable, at + 1, {ShownCharacterName(byte)}});
         }
     }
 

@@ -17,11 +17,18 @@ struct TImportOptions {
     std::string Source;
     std::string Out;
     bool Encode = false;
+    bool Transliterate = false;
 };
 
 void ReportErrors(const std::string& path, const TImportedSource& imported) {
     bool color = ColorAllowed(STDERR_FILENO);
-    for (const TSourceError& error : imported.Errors)
+    if (imported.LooksCodePage852) {
+        Report(std::cerr, color, {path}, TSeverity::Error,
+               "not UTF-8: this looks like a code page 852 document already, which the reader reads as it "
+               "is (\"export source\" turns it into a UTF-8 source)");
+        return;
+    }
+    for (const TSourceDiagnostic& error : imported.Errors)
         Report(std::cerr, color, {path, error.Line, error.Column}, TSeverity::Error, error.Message);
     if (std::size_t more = imported.ErrorCount - imported.Errors.size(); more > 0)
         Report(std::cerr, color, {path}, TSeverity::Note, std::to_string(more) + " more errors not listed");
@@ -29,18 +36,22 @@ void ReportErrors(const std::string& path, const TImportedSource& imported) {
 
 int Import(const TImportOptions& options) {
     RefuseSameFile(options.Source, options.Out);
-    TImportedSource imported = ImportSource(ReadWholeFile(options.Source));
+    TImportedSource imported = ImportSource(ReadWholeFile(options.Source), {options.Transliterate});
     if (imported.ErrorCount > 0) {
         ReportErrors(options.Source, imported);
         return ExitFailure;
     }
+    bool color = ColorAllowed(STDERR_FILENO);
+    for (const TSourceDiagnostic& replaced : imported.Replacements)
+        Report(std::cerr, color, {options.Source, replaced.Line, replaced.Column}, TSeverity::Warning,
+               replaced.Message);
     std::string document = std::move(imported.Document);
     if (options.Encode) {
         try {
             document = EncodeDocument(document);
         } catch (const TDocumentError& error) {
             TPosition at{options.Source, error.Line, imported.SourceColumn(error.Line, error.Column)};
-            Report(std::cerr, ColorAllowed(STDERR_FILENO), at, TSeverity::Error, error.what());
+            Report(std::cerr, color, at, TSeverity::Error, error.what());
             return ExitFailure;
         }
     }
@@ -72,6 +83,10 @@ void AddSourceCommands(TToolCommands& commands) {
     importer.add_option("OUT", options->Out, "the document to write; replaced only once complete")
         ->required();
     importer.add_flag("--encode", options->Encode, "store the document in the encoded form");
+    importer.add_flag(
+        "--transliterate", options->Transliterate,
+        "write typographic characters code page 852 lacks (\u201E \u201D \u2013 \u2026 \u20AC ...) "
+        "as their plain forms (\" - ... EUR), each listed as a warning");
     importer.callback([&commands, options] { commands.ExitCode = Import(*options); });
 
     CLI::App& exporter = *commands.Export.add_subcommand(
