@@ -162,7 +162,8 @@ struct TFailure {
 TEST_F(TextTool, FailuresReportAndExit) {
     const TFailure cases[] = {
         {"show NINCS", 1, "folianta-tool: no page \"NINCS\"\n"},
-        {"show STARTXXXX", 1, "folianta-tool: no page \"STARTXXXX\"\n"},
+        {"show STARTXXXX", 1,
+         "folianta-tool: no page \"STARTXXXX\" (a link keeps its first 8 characters, \"STARTXXX\")\n"},
         {"show START -d missing.dta", 1, "folianta-tool: cannot read missing.dta: File not found\n"},
         {"export text -d missing.dta out.txt", 1, "folianta-tool: cannot read missing.dta: File not found\n"},
         {"export text out/none.txt", 1,

@@ -154,6 +154,9 @@ struct TFailure {
     std::string Errors;  // {dir} stands for the directory the tool runs in
 };
 
+const std::string Commands =
+    "encode, decode, index, import, check, show, search, export source, export html, export text";
+
 std::string Usage(const std::string& problem) {
     return "folianta-tool: " + problem + "\nTry 'folianta-tool --help' for more information.\n";
 }
@@ -164,7 +167,8 @@ TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
         {"missing input", std::nullopt, "encode in.txt out.dta", 1,
          "folianta-tool: cannot read in.txt: No such file or directory\n"},
         {"unencodable input", "#A\nab\tc\n", "encode in.txt out.dta", 1,
-         "in.txt:2:3: error: byte 9 is a code byte: the reader would expand it\n"},
+         "in.txt:2:3: error: the control character U+0009 cannot be stored in the encoded form, where its "
+         "byte stands for \". \": the reader would show \". \" (a plain document holds it)\n"},
         {"output in a missing directory", "#A\n", "encode in.txt missing/out.dta", 1,
          "folianta-tool: cannot write missing/out.dta: No such file or directory\n"},
         {"output is a directory", "#A\n", "encode in.txt {dir}/outdir", 1,
@@ -174,7 +178,8 @@ TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
         {"output is the input", "#A\n", "encode in.txt ./in.txt", 1,
          "folianta-tool: refusing to write ./in.txt: it is the input in.txt\n"},
         {"too few arguments", "#A\n", "encode in.txt", 2, Usage("OUT is required")},
-        {"unknown command", "#A\n", "compress in.txt out.dta", 2, Usage("A subcommand is required")},
+        {"unknown command", "#A\n", "compress in.txt out.dta", 2,
+         Usage("unknown command 'compress'\nThe commands are: " + Commands)},
         {"index with arguments", "#A\n", "index in.txt", 2,
          Usage("The following argument was not expected: in.txt")},
     };
@@ -190,6 +195,59 @@ TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
         EXPECT_EQ(run.ExitCode, c.ExitCode);
         EXPECT_EQ(run.Errors, Replace(c.Errors, "{dir}", work.string()));
         EXPECT_EQ(Contents(work), before);
+    }
+}
+
+// What each message says, and the exit status with it; {doc} is a document with the pages START and
+// HELPPAGE.
+TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
+    const std::string document = "#START Title\nsee {help\\HELPPAGE}\n#HELPPAGE\nhelp text\n";
+    const struct {
+        const char* Name;
+        std::string Input;  // in.txt
+        std::string Arguments;
+        int ExitCode;
+        std::string Errors;
+        std::string Output = "";
+    } cases[] = {
+        {"unknown command", "", "frobnicate", 2,
+         Usage("unknown command 'frobnicate'\nThe commands are: " + Commands)},
+        {"no command", "", "", 2, Usage("no command given\nThe commands are: " + Commands)},
+        {"unknown option instead of a command", "", "--frobnicate", 2,
+         Usage("unknown option '--frobnicate'\nThe commands are: " + Commands)},
+        {"unknown export", "", "export pdf out.pdf", 2,
+         Usage("unknown command 'export pdf'\nThe commands are: export source, export html, export text")},
+        {"a letter the encoded form cannot hold", "#A\nAlf\xE9ld\n", "encode in.txt out.dta", 1,
+         "in.txt:2:4: error: \"\xC3\x9A\" (U+00DA) cannot be stored in the encoded form, where its byte "
+         "stands for \"ny\": the reader would show \"ny\" (a plain document holds it)\n"},
+        {"import of a code page 852 document", "#START\n\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n",
+         "import in.txt out.dta", 1,
+         "in.txt: error: not UTF-8: this looks like a code page 852 document already, which the reader "
+         "reads as it is (\"export source\" turns it into a UTF-8 source)\n"},
+        {"page name cut as a link cuts it", "", "show -d {doc} HELPPAGE-ONE", 0, "", "help text\n"},
+        {"page name differing in case", "", "show -d {doc} start", 1,
+         "folianta-tool: no page \"start\"; did you mean START?\n"},
+        {"long page name cut and differing in case", "", "show -d {doc} helppage-one", 1,
+         "folianta-tool: no page \"helppage-one\" (a link keeps its first 8 characters, \"helppage\"); did "
+         "you mean HELPPAGE?\n"},
+        {"page name code page 852 cannot write", "", "show -d {doc} \xE2\x98\x83", 1,
+         "folianta-tool: no page \"\xE2\x98\x83\": \"\xE2\x98\x83\" is no character of code page 852\n"},
+        {"check of a missing document", "", "check -d missing.dta", 2,
+         "folianta-tool: cannot check missing.dta: File not found\n"},
+        {"search of a missing document", "", "search -d missing.dta x", 2,
+         "folianta-tool: cannot read missing.dta: File not found\n"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::path work = NewDirectory("case" + std::to_string(++number));
+        WriteFile(work / "doc.dta", document);
+        WriteFile(work / "in.txt", c.Input);
+        TRun run = Run(work, Replace(c.Arguments, "{doc}", "doc.dta"));
+        EXPECT_EQ(run.ExitCode, c.ExitCode);
+        EXPECT_EQ(run.Errors, c.Errors);
+        EXPECT_EQ(run.Output, c.Output);
+        EXPECT_EQ(Contents(work), (std::set<std::string>{"doc.dta", "in.txt"}));
     }
 }
 

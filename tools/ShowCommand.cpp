@@ -3,6 +3,7 @@
 // output is no terminal or NO_COLOR is set.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -26,15 +27,32 @@ struct TShowArguments {
     std::string Color;
 };
 
-// The index entry of the page as the reader finds it, or -1.
-int FindPage(const std::vector<TIndexEntry>& pageIndex, const std::string& utf8Name) {
-    TPageLookup lookup;
-    lookup.Rebuild(pageIndex);
-    try {
-        return lookup.Find(CodePage852FromUtf8(utf8Name));
-    } catch (const TPatternError&) {
-        return -1;  // a name code page 852 cannot write names no page
-    }
+// The first page whose name differs from name only in the case of its letters, or -1: the reader tells
+// "start" from "START", but the one who typed it most likely meant the page.
+int FindCaseVariant(const std::vector<TIndexEntry>& pageIndex, std::string_view name) {
+    const TByteMap& fold = Folds[true][false];
+    auto same = [&](std::string_view other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [&](char a, char b) {
+                   return fold[static_cast<unsigned char>(a)] == fold[static_cast<unsigned char>(b)];
+               });
+    };
+    for (std::size_t entry = 0; entry < pageIndex.size(); ++entry)
+        if (same(pageIndex[entry].Name)) return static_cast<int>(entry);
+    return -1;
+}
+
+// The name as typed, and as the reader looked for it when that differs: cut to 8 characters.
+std::string NoPageMessage(const std::vector<TIndexEntry>& pageIndex, const std::string& typed,
+                          const std::string& cp852Name) {
+    TPageName name(cp852Name);
+    std::string message = "no page \"" + typed + "\"";
+    if (name.size() < cp852Name.size())
+        message += " (a link keeps its first " + std::to_string(TPageName::MaxLength) + " characters, \"" +
+                   ShownUtf8(name) + "\")";
+    if (int variant = FindCaseVariant(pageIndex, name); variant >= 0)
+        message += "; did you mean " + ShownUtf8(pageIndex[variant].Name) + "?";
+    return message;
 }
 
 // A row in colour: every cell in its colours, the rest of the 80 columns black as the text area is, and
@@ -62,9 +80,13 @@ int Show(const TShowArguments& arguments) {
         bool encoded = DataFileEncoded(arguments.Document);
         std::vector<TIndexEntry> pageIndex;
         ScanPages(pageIndex, encoded, arguments.Document);
-        int page = FindPage(pageIndex, arguments.Page);
+        // The page a link of that name would show: the first of its first 8 characters.
+        std::string cp852Name = CodePage852FromUtf8(arguments.Page);
+        TPageLookup lookup;
+        lookup.Rebuild(pageIndex);
+        int page = lookup.Find(TPageName(cp852Name));
         if (page < 0) {
-            ReportFailure("no page \"" + arguments.Page + "\"");
+            ReportFailure(NoPageMessage(pageIndex, arguments.Page, cp852Name));
             return ExitFailure;
         }
         std::vector<TLine> pageLines;
@@ -83,6 +105,8 @@ int Show(const TShowArguments& arguments) {
         return ExitSuccess;
     } catch (const EInOutError& error) {
         ReportFailure("cannot read " + arguments.Document + ": " + error.what());
+    } catch (const TPatternError& error) {
+        ReportFailure("no page \"" + arguments.Page + "\": " + error.what());
     }
     return ExitFailure;
 }

@@ -1,6 +1,8 @@
 // folianta-tool: the companion of the reader for the authors and readers of its documents. Each command
 // lives in a file of its own and reads documents with the reader's own code.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
@@ -15,9 +17,47 @@ constexpr TRegistrar Registrars[] = {
     AddCheckCommand,    AddExportTextCommand, AddShowCommand,    AddSearchCommand,
 };
 
-// A usage error: the parser's message and a hint, on one line each.
+// The commands a level offers, as they are typed: those that run, then those of each group ("export html").
+std::string CommandList(const CLI::App& level, const std::string& prefix = "") {
+    std::string list, groups;
+    for (const CLI::App* command : level.get_subcommands({})) {
+        std::string name = prefix + command->get_name();
+        if (command->get_subcommands({}).empty()) {
+            list += (list.empty() ? "" : ", ") + name;
+        } else {
+            groups += ", " + CommandList(*command, name + " ");
+        }
+    }
+    return list + groups;
+}
+
+// The level of the command line that lacks a command, the tool or a group such as "export", or nullptr
+// when the error is another.
+const CLI::App* LevelWithoutCommand(const CLI::App& tool) {
+    const CLI::App* level = &tool;
+    while (!level->get_subcommands().empty()) level = level->get_subcommands().front();
+    return level->get_require_subcommand_min() > 0 ? level : nullptr;
+}
+
+// Where the command is missing or unknown, the parser's message would be "A subcommand is required": the
+// word it did not know and the commands there are say more.
+std::string UsageProblem(const CLI::App& tool, const CLI::ParseError& error) {
+    const CLI::App* level = LevelWithoutCommand(tool);
+    if (level == nullptr) return error.what();
+    std::string prefix;
+    for (const CLI::App* group = level; group != &tool; group = group->get_parent())
+        prefix.insert(0, group->get_name() + " ");
+    std::vector<std::string> unknown = level->remaining();
+    std::string problem = unknown.empty() ? "no command given"
+                          : unknown.front().starts_with('-')
+                              ? "unknown option '" + unknown.front() + "'"
+                              : "unknown command '" + prefix + unknown.front() + "'";
+    return problem + "\nThe commands are: " + CommandList(*level, prefix);
+}
+
+// A usage error: what is wrong, and a hint.
 int UsageError(const CLI::App& tool, const CLI::ParseError& error) {
-    std::cerr << tool.get_name() << ": " << error.what() << "\n"
+    std::cerr << tool.get_name() << ": " << UsageProblem(tool, error) << "\n"
               << "Try '" << tool.get_name() << " --help' for more information.\n";
     return ExitUsage;
 }
