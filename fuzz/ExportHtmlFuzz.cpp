@@ -17,17 +17,24 @@
 
 namespace {
 
-// The pages that exist: fixed ones, and the fuzzed page itself.
+// The pages that exist: fixed ones, and the fuzzed page itself, each with its file.
 struct TPages {
-    TPageLookup Lookup;
+    THtmlSitePages Site;
     std::set<std::string> Files;
 };
 
 TPages PagesWith(std::string_view name) {
     std::vector<TIndexEntry> index = {{"START", 0}, {"HELP", 0}, {"A", 0}, {TPageName(name), 0}};
-    TPages pages;
-    pages.Lookup.Rebuild(index);
-    for (const TIndexEntry& entry : index) pages.Files.insert(HtmlFileName(entry.Name));
+    TPages pages{THtmlSitePages(index), {}};
+    std::set<std::string> names;
+    for (const TIndexEntry& entry : index) {
+        names.insert(entry.Name.str());
+        pages.Files.insert(pages.Site.FileOf(entry.Name));
+    }
+    // One file for each name, in small letters: apart also where case is ignored.
+    FUZZ_CHECK(pages.Files.size() == names.size());
+    for (const std::string& file : pages.Files)
+        FUZZ_CHECK(file.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_.") == std::string::npos);
     return pages;
 }
 
@@ -133,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPages pages = PagesWith(name);
     std::string html;
     AppendHtmlPageStart(html, TPageName(name));
-    for (const std::string& line : lines) AppendHtmlRow(html, line, pages.Lookup, options);
-    AppendHtmlPageEnd(html, pages.Lookup);
+    for (const std::string& line : lines) AppendHtmlRow(html, line, pages.Site, options);
+    AppendHtmlPageEnd(html, pages.Site);
 
     FUZZ_CHECK(CleanUtf8(html));
     std::vector<std::string> rows = GridRows(html, pages);

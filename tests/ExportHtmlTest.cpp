@@ -14,6 +14,7 @@
 #include "model/Markup.h"
 #include "model/Palette.h"
 #include "store/CodePage852.h"
+#include "store/PageIndex.h"
 #include "tools/ExportHtml.h"
 #include "tools/ExportHtmlSite.h"
 
@@ -149,7 +150,14 @@ protected:
                        THtmlOptions options = {}) {
         WriteFile("text.dta", document);
         ExportHtmlSite("text.dta", "site", options);
-        return ReadFile("site/" + HtmlFileName(page));
+        return ReadFile("site/" + FileOf(page));
+    }
+
+    // The file of a page in the site of text.dta.
+    static std::string FileOf(const std::string& page) {
+        std::vector<TIndexEntry> index;
+        ScanPages(index, false, "text.dta");
+        return THtmlSitePages(index).FileOf(page);
     }
 
     static std::set<std::string> Files(const fs::path& folder) {
@@ -192,15 +200,16 @@ TEST_F(ExportHtml, EveryCellIsTheReadersScreenCell) {
 // "l" HELPLONG, "m" missing, "." none).
 TEST_F(ExportHtml, LinksLeadToTheFirstPageOfTheirNameOrAreMarkedMissing) {
     THtmlRows rows = ReadRows(Export(MarkupDocument()));
+    const std::string help = FileOf("HELP"), start = FileOf("START"), helpLong = FileOf("HELPLONG");
     auto links = [&](std::size_t row) {
         std::string letters;
         for (const THtmlCell& cell : rows[row])
-            letters += cell.Href.empty()                       ? '.'
-                       : cell.Href == "missing"                ? 'm'
-                       : cell.Href == HtmlFileName("HELP")     ? 'h'
-                       : cell.Href == HtmlFileName("START")    ? 's'
-                       : cell.Href == HtmlFileName("HELPLONG") ? 'l'
-                                                               : '?';
+            letters += cell.Href.empty()        ? '.'
+                       : cell.Href == "missing" ? 'm'
+                       : cell.Href == help      ? 'h'
+                       : cell.Href == start     ? 's'
+                       : cell.Href == helpLong  ? 'l'
+                                                : '?';
         return letters;
     };
     EXPECT_EQ(links(3), "hhhh..mmmm.");
@@ -231,33 +240,75 @@ TEST_F(ExportHtml, NothingFromTheDocumentIsMarkup) {
     std::string text;
     for (const THtmlCell& cell : rows.at(0)) text += static_cast<char>(cell.Byte);
     EXPECT_EQ(text, R"(<script>x</script> &lt; ")");
-    EXPECT_EQ(rows.at(0).at(20).Href, HtmlFileName(name));
-    EXPECT_EQ(ReadRows(ReadFile("site/" + HtmlFileName("START"))).at(0).at(0).Href, HtmlFileName(name));
+    EXPECT_EQ(rows.at(0).at(20).Href, "_a____.html");
+    EXPECT_EQ(ReadRows(ReadFile("site/start.html")).at(0).at(0).Href, "_a____.html");
 }
 
-TEST(ExportHtmlFileName, IsSafeAndUniqueAlsoWhereCaseIsIgnored) {
-    EXPECT_EQ(HtmlFileName("START"), "page-START.html");
-    EXPECT_EQ(HtmlFileName(""), "page-.html");
-    EXPECT_EQ(HtmlFileName("index"), "page-_69_6E_64_65_78.html");
-    EXPECT_EQ(HtmlFileName("A/../b.c"), "page-A_2F_2E_2E_2F_62_2E_63.html");
-    EXPECT_EQ(HtmlFileName("\x82r-_"), "page-_82_72-_5F.html");
-    // Every name of up to two bytes: one file each, whatever the case of its letters.
-    std::set<std::string> files;
-    std::size_t names = 0;
-    auto add = [&](std::string name) {
-        std::string file = HtmlFileName(name);
-        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(file.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_."), std::string::npos);
-        files.insert(file);
-        ++names;
+// A page's file is its name, readable: small letters, letters without accents, "_" for the rest.
+TEST(ExportHtmlFileName, IsTheNameInSafeSmallLetters) {
+    const struct {
+        std::string Name;
+        std::string Base;
+    } cases[] = {
+        {"START", "start"},
+        {"arch", "arch"},
+        {"Kapcsol2", "kapcsol2"},
+        {"\xB5R-_\x8A", "ar-_o"},  // "ÁR-_Ő"
+        {"A/../b.c", "a____b_c"},
+        {"\xE1\xB0<>", "____"},  // "ß", a shade and markup characters
+        {"", "page"},
+        {"index", "index_"},
+        {"CON", "con_"},
+        {"lpt1", "lpt1_"},
+        {"CONSOLE", "console"},
     };
-    add("");
+    for (const auto& c : cases) EXPECT_EQ(HtmlFileBase(c.Name), c.Base) << c.Name;
+    EXPECT_EQ(HtmlFileName("START", 1), "start.html");
+    EXPECT_EQ(HtmlFileName("start", 3), "start.3.html");
+}
+
+// Names that share a base are numbered in the byte order of their names, whatever their order in the
+// document; only the first page of each name has a file.
+TEST(ExportHtmlFileName, NamesSharingABaseGetNumbers) {
+    const std::vector<std::string> names = {"start", "HELP",  "START",  "Start", "START", "\xB5RAK",
+                                            "ARAK",  "index", "INDEX_", "con_",  "CON"};
+    std::vector<TIndexEntry> index;
+    for (const std::string& name : names) index.push_back({TPageName(name), 0});
+    THtmlSitePages pages(index);
+    const std::map<std::string, std::string> expected = {
+        {"START", "start.html"},   {"Start", "start.2.html"},  {"start", "start.3.html"},
+        {"HELP", "help.html"},     {"ARAK", "arak.html"},      {"\xB5RAK", "arak.2.html"},
+        {"INDEX_", "index_.html"}, {"index", "index_.2.html"}, {"CON", "con_.html"},
+        {"con_", "con_.2.html"},
+    };
+    for (const auto& [name, file] : expected) EXPECT_EQ(pages.FileOf(name), file) << name;
+    EXPECT_EQ(pages.FileOf("NONE"), "");
+    EXPECT_EQ(pages.FileOf("START"), THtmlSitePages({{"START", 0}}).FileOf("START"));
+    std::vector<TIndexEntry> reversed(index.rbegin(), index.rend());
+    for (const auto& [name, file] : expected) EXPECT_EQ(THtmlSitePages(reversed).FileOf(name), file) << name;
+}
+
+// Every name of up to two bytes in one site: one file each, apart also where case is ignored, and never
+// the start page's or the stylesheet's.
+TEST(ExportHtmlFileName, IsSafeAndUniqueAlsoWhereCaseIsIgnored) {
+    std::vector<TIndexEntry> index = {{"", 0}};
     for (int a = 0; a < 256; ++a) {
-        add(std::string(1, static_cast<char>(a)));
-        for (int b = 0; b < 256; ++b) add({static_cast<char>(a), static_cast<char>(b)});
+        index.push_back({TPageName(std::string(1, static_cast<char>(a))), 0});
+        for (int b = 0; b < 256; ++b)
+            index.push_back({TPageName(std::string{static_cast<char>(a), static_cast<char>(b)}), 0});
     }
-    EXPECT_EQ(files.size(), names);
+    index.push_back({"index", 0});
+    THtmlSitePages pages(index);
+    std::set<std::string> files;
+    for (const TIndexEntry& entry : index) {
+        std::string file = pages.FileOf(entry.Name);
+        EXPECT_EQ(file.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_."), std::string::npos)
+            << file;
+        files.insert(file);
+    }
+    EXPECT_EQ(files.size(), index.size());
     EXPECT_FALSE(files.contains(std::string(HtmlIndexName)));
+    EXPECT_FALSE(files.contains(std::string(HtmlStyleSheetName)));
 }
 
 TEST_F(ExportHtml, SiteHoldsEachNameOnceAndOpensStart) {
@@ -266,14 +317,14 @@ TEST_F(ExportHtml, SiteHoldsEachNameOnceAndOpensStart) {
                            PageOf("", {"no name"});
     WriteFile("text.dta", document);
     EXPECT_EQ(ExportHtmlSite("text.dta", "site", {}), 3u);
-    EXPECT_EQ(Files("site"), (std::set<std::string>{"folianta.css", "index.html", "page-START.html",
-                                                    "page-LONGNAME.html", "page-.html"}));
-    EXPECT_EQ(ReadRows(ReadFile("site/page-LONGNAME.html")).at(0).size(), std::string("first long").size());
-    EXPECT_NE(ReadFile("site/page-START.html").find("first start"), std::string::npos);
-    EXPECT_EQ(ReadFile("site/index.html"), ReadFile("site/page-START.html"));
-    std::string footer = ReadFile("site/page-.html");
+    EXPECT_EQ(Files("site"), (std::set<std::string>{"folianta.css", "index.html", "start.html",
+                                                    "longname.html", "page.html"}));
+    EXPECT_EQ(ReadRows(ReadFile("site/longname.html")).at(0).size(), std::string("first long").size());
+    EXPECT_NE(ReadFile("site/start.html").find("first start"), std::string::npos);
+    EXPECT_EQ(ReadFile("site/index.html"), ReadFile("site/start.html"));
+    std::string footer = ReadFile("site/page.html");
     EXPECT_EQ(footer.find("HELP"), std::string::npos) << "no HELP page, no link to it";
-    EXPECT_NE(footer.find("<a href=\"page-START.html\">START</a></footer>"), std::string::npos);
+    EXPECT_NE(footer.find("<a href=\"start.html\">START</a></footer>"), std::string::npos);
     EXPECT_NE(ReadFile("site/folianta.css").find(".f14 { color: #FFFF00; }"), std::string::npos);
 }
 
@@ -281,7 +332,7 @@ TEST_F(ExportHtml, WithoutStartIndexShowsTheEmptyScreenAndTheFooterMarksIt) {
     Export(PageOf("HELP", {"help"}));
     std::string index = ReadFile("site/index.html");
     EXPECT_TRUE(ReadRows(index).empty());
-    EXPECT_NE(index.find("<a href=\"page-HELP.html\">HELP</a> <a class=\"missing\""), std::string::npos);
+    EXPECT_NE(index.find("<a href=\"help.html\">HELP</a> <a class=\"missing\""), std::string::npos);
 }
 
 // tidy reports every fault of HTML5 it knows as a warning or an error; -e prints only those.
@@ -340,8 +391,7 @@ TEST_F(ExportHtml, WriteFailingHalfwayLeavesTheEarlierSite) {
         "sh -c 'ulimit -f 8; trap \"\" XFSZ; exec \"" FOLIANTA_TOOL "\" export html site' 2>err.txt";
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_NE(ReadFile("err.txt").find("page-BIG.html: File too large"), std::string::npos)
-        << ReadFile("err.txt");
+    EXPECT_NE(ReadFile("err.txt").find("big.html: File too large"), std::string::npos) << ReadFile("err.txt");
     EXPECT_NE(ReadFile("site/index.html").find("old"), std::string::npos);
     EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "err.txt"})) << "no temporary left";
 }

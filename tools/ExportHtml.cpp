@@ -1,17 +1,18 @@
 #include "tools/ExportHtml.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdio>
+#include <tuple>
 
 #include "model/Palette.h"
 #include "model/ShownLine.h"
 #include "store/ShortString.h"
 #include "store/Utf8.h"
+#include "tools/SearchFold.h"
 
 namespace {
-
-constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
 // Every colour a cell can take is a palette entry: the colour codes choose them, black and the
 // alternative background are entries 0 and 2.
@@ -56,11 +57,11 @@ void AppendShownText(std::string& out, std::string_view text) {
 
 // A link to a page that exists leads to its file; one to a missing page stays in place without a target,
 // marked (the reader would show an empty screen there).
-void AppendLinkStart(std::string& out, std::string_view target, const TPageLookup& pages) {
+void AppendLinkStart(std::string& out, std::string_view target, const THtmlSitePages& pages) {
     TPageName name(target);
-    if (pages.Find(name) >= 0) {
+    if (std::string file = pages.FileOf(name); !file.empty()) {
         out += "<a href=\"";
-        out += HtmlFileName(name);
+        out += file;
         out += "\">";
     } else {
         out += "<a class=\"missing\" title=\"no page ";
@@ -83,24 +84,69 @@ void AppendCellRuns(std::string& out, const TShownCell* cell, const TShownCell* 
     }
 }
 
+// The names some systems keep for devices whatever follows them ("con.html" too), and the site's start page.
+constexpr std::string_view ReservedBases[] = {
+    "index", "con",  "prn",  "aux",  "nul",  "com0", "com1", "com2", "com3", "com4", "com5", "com6", "com7",
+    "com8",  "com9", "lpt0", "lpt1", "lpt2", "lpt3", "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9",
+};
+
+// Each byte's character in a base: ASCII letters small, the accented letters of code page 852 as their
+// ASCII letters, digits, "-" and "_" as they are, and "_" for every other byte.
+constexpr std::array<char, 256> BaseCharacters = [] {
+    std::array<char, 256> table{};
+    table.fill('_');
+    for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = static_cast<char>(c);
+    table['-'] = '-';
+    for (const TAccentedLetter& letter : AccentedLetters) {
+        if (letter.Base == 0) continue;
+        table[letter.Lower] = letter.Base;
+        if (letter.Upper != 0) table[letter.Upper] = letter.Base;
+    }
+    return table;
+}();
+
 }  // namespace
 
-// Letters are kept only in upper case, so that two names never share a file on a file system that
-// ignores case; every other byte but digits and "-" becomes "_" and its hex value. The prefix keeps the
-// empty name, "index" and the reserved device names of some systems from their special meanings.
-std::string HtmlFileName(std::string_view pageName) {
-    std::string file = "page-";
-    for (char c : pageName) {
-        auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-') {
-            file += c;
-        } else {
-            file += '_';
-            file += HexDigits[byte >> 4];
-            file += HexDigits[byte & 15];
-        }
-    }
+std::string HtmlFileBase(std::string_view pageName) {
+    if (pageName.empty()) return "page";
+    std::string base;
+    for (char c : pageName) base += BaseCharacters[static_cast<unsigned char>(c)];
+    if (std::find(std::begin(ReservedBases), std::end(ReservedBases), base) != std::end(ReservedBases))
+        base += '_';
+    return base;
+}
+
+std::string HtmlFileName(std::string_view pageName, std::uint32_t variant) {
+    std::string file = HtmlFileBase(pageName);
+    if (variant > 1) file += "." + std::to_string(variant);
     return file + ".html";
+}
+
+THtmlSitePages::THtmlSitePages(const std::vector<TIndexEntry>& pageIndex) : variants_(pageIndex.size(), 0) {
+    lookup_.Rebuild(pageIndex);
+    struct TNamed {
+        std::string Base;
+        std::string_view Name;
+        std::uint32_t Entry;
+    };
+    std::vector<TNamed> pages;
+    for (std::uint32_t entry = 0; entry < pageIndex.size(); ++entry) {
+        std::string_view name = pageIndex[entry].Name;
+        if (lookup_.Find(name) == static_cast<int>(entry)) pages.push_back({HtmlFileBase(name), name, entry});
+    }
+    std::sort(pages.begin(), pages.end(), [](const TNamed& a, const TNamed& b) {
+        return std::tie(a.Base, a.Name) < std::tie(b.Base, b.Name);
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        bool sameBase = i > 0 && pages[i].Base == pages[i - 1].Base;
+        variants_[pages[i].Entry] = sameBase ? variants_[pages[i - 1].Entry] + 1 : 1;
+    }
+}
+
+std::string THtmlSitePages::FileOf(std::string_view name) const {
+    int entry = lookup_.Find(name);
+    return entry < 0 ? std::string() : HtmlFileName(name, variants_[entry]);
 }
 
 // The rows keep the font's own line height, so that the backgrounds of neighbouring rows meet without a
@@ -139,7 +185,7 @@ void AppendHtmlPageStart(std::string& out, std::string_view pageName) {
 // The export shows the page as the screen does with no link selected: the reader highlights its selected
 // link, which a static page has not; the browser's focus takes that part. A link with an empty label has no
 // cell to show and no place to click, so it leaves nothing.
-void AppendHtmlRow(std::string& out, std::string_view line, const TPageLookup& pages,
+void AppendHtmlRow(std::string& out, std::string_view line, const THtmlSitePages& pages,
                    const THtmlOptions& options) {
     int columns = options.FullLines ? static_cast<int>(TLine::MaxLength) : Columns;
     TLine cut(line);  // the links' labels and targets point into it
@@ -158,7 +204,7 @@ void AppendHtmlRow(std::string& out, std::string_view line, const TPageLookup& p
     out += '\n';
 }
 
-void AppendHtmlPageEnd(std::string& out, const TPageLookup& pages) {
+void AppendHtmlPageEnd(std::string& out, const THtmlSitePages& pages) {
     out += "</pre>\n<footer class=\"status\">";
     if (pages.Find("HELP") >= 0) {
         AppendLinkStart(out, "HELP", pages);

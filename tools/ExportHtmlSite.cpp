@@ -128,7 +128,7 @@ void WriteSiteFile(const fs::path& path, std::string_view bytes) {
 
 // The pages in file order, each one written while its lines are read: only the first page of each name,
 // the one the reader finds, is written, and memory holds one line at a time.
-std::size_t WritePages(const std::string& document, const fs::path& folder, const TPageLookup& pages,
+std::size_t WritePages(const std::string& document, const fs::path& folder, const THtmlSitePages& pages,
                        const THtmlOptions& options) {
     TDocumentLines lines(document);
     TDocumentLine line;
@@ -149,7 +149,7 @@ std::size_t WritePages(const std::string& document, const fs::path& folder, cons
         if (line.IsHeader) {
             endPage();
             if (pages.Find(line.Page) != ++header) continue;
-            page.emplace(folder / HtmlFileName(line.Page));
+            page.emplace(folder / pages.FileOf(line.Page));
             AppendHtmlPageStart(html, line.Page);
             ++written;
         } else if (page) {
@@ -162,11 +162,11 @@ std::size_t WritePages(const std::string& document, const fs::path& folder, cons
 }
 
 // index.html is the start page itself, or the empty screen the reader shows when there is none.
-void WriteIndex(const fs::path& folder, const TPageLookup& pages) {
+void WriteIndex(const fs::path& folder, const THtmlSitePages& pages) {
     fs::path index = folder / HtmlIndexName;
-    if (pages.Find("START") >= 0) {
+    if (std::string start = pages.FileOf("START"); !start.empty()) {
         std::error_code error;
-        if (!fs::copy_file(folder / HtmlFileName("START"), index, error))
+        if (!fs::copy_file(folder / start, index, error))
             throw TFileError("cannot write " + index.string() + ": " + error.message());
         return;
     }
@@ -183,8 +183,7 @@ std::size_t ExportHtmlSite(const std::string& document, const std::string& outDi
     try {
         std::vector<TIndexEntry> index;
         ScanPages(index, DataFileEncoded(document), document);
-        TPageLookup pages;
-        pages.Rebuild(index);
+        THtmlSitePages pages(index);
         index = {};
         TSiteFolder site(outDir);
         WriteSiteFile(site.Path() / HtmlStyleSheetName, HtmlStyleSheet());

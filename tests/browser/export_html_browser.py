@@ -3,11 +3,14 @@
 
 Exports the demo, opens its index page, checks that every link's cells show the reader's link colour
 (yellow on black) where the page puts them and that the text around them keeps its own colours, then
-follows a link and checks that the target page shows. Exits 77 (a skip for CTest) when Chromium or its
+follows a link and checks that the target page shows. A second document has pages whose names differ only
+in case: every link of every page names a file of the site exactly, no two files differ only in case (so
+the site works where case is ignored, as on a USB stick), and each link opens its own page. Exits 77 (a skip for CTest) when Chromium or its
 driver is missing. --screenshot PATH also keeps the picture of the start page.
 """
 import argparse
 import io
+import re
 import shutil
 import subprocess
 import sys
@@ -86,13 +89,45 @@ def check(driver, site, failures):
     if not grey or not all(abs(r - g) <= 8 and abs(g - b) <= 8 for r, g, b in grey):
         failures.append("plain text is not grey on black")
 
-    target = next(link for link in links if link["href"] == "page-HELP.html")
-    driver.find_element(By.CSS_SELECTOR, '.screen a[href="page-HELP.html"]').click()
-    WebDriverWait(driver, 20).until(lambda d: d.current_url.endswith("/page-HELP.html"))
+    target = next(link for link in links if link["href"] == "help.html")
+    driver.find_element(By.CSS_SELECTOR, '.screen a[href="help.html"]').click()
+    WebDriverWait(driver, 20).until(lambda d: d.current_url.endswith("/help.html"))
     shown = driver.find_element(By.CSS_SELECTOR, ".screen").text
     if driver.title != "Folianta: HELP" or "S U G O" not in shown:
         failures.append(f"following {target['text']!r} shows {driver.title!r}: {shown[:80]!r}")
     return image
+
+
+# Pages named alike but for case and accents, in code page 852: "\xb5" is "Á".
+CASES_DOCUMENT = (b"#START\n{arch\\arch} {ARCH\\ARCH} {Arch\\Arch} {\xb5RAK\\\xb5RAK} {ARAK\\ARAK}\n"
+                  b"#arch\nsmall\n#ARCH\ncapital\n#Arch\nmixed\n#\xb5RAK\naccent\n#ARAK\nplain\n")
+CASES_SHOWN = {"arch": "small", "ARCH": "capital", "Arch": "mixed", "\u00c1RAK": "accent", "ARAK": "plain"}
+
+
+def check_cases(driver, tool, work, failures):
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    document = Path(work) / "cases.dta"
+    document.write_bytes(CASES_DOCUMENT)
+    site = Path(work) / "cases"
+    subprocess.run([tool, "export", "html", "-d", str(document), str(site)], check=True)
+    files = sorted(p.name for p in site.iterdir())
+    if len({name.lower() for name in files}) != len(files):
+        failures.append(f"files that differ only in case: {files}")
+    for page in site.glob("*.html"):
+        for href in re.findall(r'href="([^"]*)"', page.read_text(encoding="utf-8")):
+            if href not in files:
+                failures.append(f"{page.name} links to {href!r}, no file of the site")
+    for index, (name, text) in enumerate(CASES_SHOWN.items()):
+        driver.get((site / "index.html").as_uri())
+        link = driver.find_elements(By.CSS_SELECTOR, ".screen a")[index]
+        href = link.get_attribute("href")
+        link.click()
+        WebDriverWait(driver, 20).until(lambda d: d.current_url == href)
+        shown = driver.find_element(By.CSS_SELECTOR, ".screen").text
+        if driver.title != f"Folianta: {name}" or shown.strip() != text:
+            failures.append(f"the link to {name!r} ({href}) shows {driver.title!r}: {shown!r}")
 
 
 def main():
@@ -111,6 +146,7 @@ def main():
         try:
             failures = []
             image = check(driver, site, failures)
+            check_cases(driver, args.tool, work, failures)
         finally:
             driver.quit()
     if args.screenshot:
