@@ -4,7 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstdio>
-#include <tuple>
+#include <utility>
 
 #include "model/Palette.h"
 #include "model/ShownLine.h"
@@ -123,24 +123,30 @@ std::string HtmlFileName(std::string_view pageName, std::uint32_t variant) {
     return file + ".html";
 }
 
+// The pages a link reaches, the first of each name, sorted by base and name; each base is made once and
+// kept in place beside its entry.
 THtmlSitePages::THtmlSitePages(const std::vector<TIndexEntry>& pageIndex) : variants_(pageIndex.size(), 0) {
     lookup_.Rebuild(pageIndex);
-    struct TNamed {
-        std::string Base;
-        std::string_view Name;
+    using TBase = ShortString<TPageName::MaxLength + 1>;  // a name's base is at most one "_" longer
+    struct TReached {
+        TBase Base;
         std::uint32_t Entry;
     };
-    std::vector<TNamed> pages;
+    std::vector<TReached> reached;
+    reached.reserve(pageIndex.size());
     for (std::uint32_t entry = 0; entry < pageIndex.size(); ++entry) {
         std::string_view name = pageIndex[entry].Name;
-        if (lookup_.Find(name) == static_cast<int>(entry)) pages.push_back({HtmlFileBase(name), name, entry});
+        if (lookup_.Find(name) == static_cast<int>(entry))
+            reached.push_back({TBase(HtmlFileBase(name)), entry});
     }
-    std::sort(pages.begin(), pages.end(), [](const TNamed& a, const TNamed& b) {
-        return std::tie(a.Base, a.Name) < std::tie(b.Base, b.Name);
-    });
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        bool sameBase = i > 0 && pages[i].Base == pages[i - 1].Base;
-        variants_[pages[i].Entry] = sameBase ? variants_[pages[i - 1].Entry] + 1 : 1;
+    auto key = [&](const TReached& page) {
+        return std::pair(std::string_view(page.Base), std::string_view(pageIndex[page.Entry].Name));
+    };
+    std::sort(reached.begin(), reached.end(),
+              [&](const TReached& a, const TReached& b) { return key(a) < key(b); });
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        bool sameBase = i > 0 && reached[i].Base == reached[i - 1].Base;
+        variants_[reached[i].Entry] = sameBase ? variants_[reached[i - 1].Entry] + 1 : 1;
     }
 }
 
