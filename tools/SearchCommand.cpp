@@ -79,7 +79,9 @@ int Search(const TSearchArguments& arguments) {
 
 void AddSearchCommand(TToolCommands& commands) {
     CLI::App& command = *commands.Tool.add_subcommand(
-        "search", "print every line that shows PATTERN as PAGE:LINE: text; exit 0 when found, 1 when not");
+        "search",
+        "print every line that shows PATTERN as PAGE:LINE: text; exit 0 when found, 1 when not, 2 when the "
+        "document cannot be read");
     auto arguments = std::make_shared<TSearchArguments>();
     command.add_option("PATTERN", arguments->Pattern, "the text to look for, in UTF-8")->required();
     AddDocumentOption(command, arguments->Document);
