@@ -1,8 +1,16 @@
 // The program entry: read the command line, create the main window on the document it names and run
 // the event loop until the window closes.
+//
+// POSIX calls and plain writes rather than std::filesystem and printf, which would add a fifth to the
+// size of the browser's build.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shell/CommandLine.h"
 #include "shell/Unit1.h"
@@ -16,33 +24,48 @@ namespace {
 constexpr int ExitSuccess = 0;
 constexpr int ExitUsage = 2;
 
+void Write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int Answer(std::FILE* stream, std::string_view text, int status) {
+    Write(stream, text);
+    return status;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The path from the root: the current directory before a relative one, without its leading "./".
+std::string FullPath(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::vector<char> directory(4096);
+    if (!getcwd(directory.data(), directory.size())) return path;
+    std::string_view relative = path;
+    while (relative.starts_with("./")) relative.remove_prefix(2);
+    return std::string(directory.data()) + "/" + std::string(relative);
+}
+
 // The document an operand names: the "text.dta" of a folder, or the file itself; without one, the
 // "text.dta" of the current directory.
 std::string DocumentPathFor(const std::optional<std::string>& operand) {
     if (!operand) return DataFileName;
-    std::error_code error;
-    if (!std::filesystem::is_directory(*operand, error)) return *operand;
-    return (std::filesystem::path(*operand) / DataFileName).string();
+    if (!IsDirectory(*operand)) return *operand;
+    return *operand + (operand->ends_with('/') ? "" : "/") + DataFileName;
 }
 
 // A document that cannot be read gets the error box as always; standard error also names it in full,
-// for the user who typed its name and for the log of a launcher.
-// Without an operand the user may not know that one can be given: the message says so.
+// for the user who typed its name and for the log of a launcher. Without an operand the user may not
+// know that one can be given: the message says so.
 void ReportUnreadable(const std::string& document, bool named) {
     try {
         TTextReader probe(document);
     } catch (const EInOutError& error) {
-        std::error_code ignored;
-        std::filesystem::path full = std::filesystem::absolute(document, ignored).lexically_normal();
-        std::fprintf(stderr, "folianta: cannot read %s: %s.\n", full.c_str(), error.what());
-        if (!named)
-            std::fputs("folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n", stderr);
+        Write(stderr, "folianta: cannot read " + FullPath(document) + ": " + error.what() + ".\n");
+        if (!named) Write(stderr, "folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n");
     }
-}
-
-int Write(std::FILE* stream, std::string_view text, int status) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    return status;
 }
 
 }  // namespace
@@ -51,12 +74,12 @@ int main(int argc, char** argv) {
     TCommandLine line = ParseCommandLine(argc, argv);
     switch (line.Action) {
         case TCommandAction::Help:
-            return Write(stdout, HelpText, ExitSuccess);
+            return Answer(stdout, HelpText, ExitSuccess);
         case TCommandAction::Version:
-            return Write(stdout, VersionText, ExitSuccess);
+            return Answer(stdout, VersionText, ExitSuccess);
         case TCommandAction::UsageError:
-            std::fprintf(stderr, "folianta: %s\n", line.Error.c_str());
-            return Write(stderr, UsageHint, ExitUsage);
+            Write(stderr, "folianta: " + line.Error + "\n");
+            return Answer(stderr, UsageHint, ExitUsage);
         case TCommandAction::Read:
             break;
     }
