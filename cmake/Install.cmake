@@ -55,14 +55,33 @@ install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATAD
 # The demo document is in code page 852 on purpose: the reader shows its bytes as they are.
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME folianta)
-# The launcher opens the installed demo: the reader reads the current folder's document, so the entry
-# names the demo's folder as its working directory, as the prefix is when installing (not configuring).
+install(FILES packaging/folianta-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME folianta.xml)
+# The launcher opens the document it is given, or the installed demo: without a file the reader reads the
+# current folder's document, so the entry names the demo's folder as its working directory, as the prefix
+# is when installing (not configuring).
 install(CODE "
     set(FOLIANTA_DEMO_PATH \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/folianta/demo\")
     configure_file(\"${CMAKE_SOURCE_DIR}/packaging/folianta.desktop.in\"
                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/folianta.desktop\"
                    @ONLY)
     message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/folianta.desktop\")
+")
+# Installed straight into a prefix, the prefix's MIME database and launcher cache learn the document type
+# (as the package's triggers do on a Debian system); a staged install (DESTDIR, the package) ships no
+# caches.
+install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+        set(share \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+        find_program(update_mime update-mime-database)
+        find_program(update_desktop update-desktop-database)
+        if(update_mime)
+            execute_process(COMMAND \${update_mime} \"\${share}/mime\")
+        endif()
+        if(update_desktop)
+            execute_process(COMMAND \${update_desktop} \"\${share}/applications\")
+        endif()
+    endif()
 ")
 
 # The Debian package: "cpack -G DEB" in the build folder. It is staged under its final prefix, so that the

@@ -5,6 +5,8 @@ packages=(cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfree
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb libx11-dev libxtst-dev xdotool x11-utils x11-xkb-utils
           libpng-dev lintian desktop-file-utils appstream man-db groff-base file dpkg-dev)
 packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
+# The document type in an installed prefix: its MIME database, the launcher cache and xdg-mime's lookups.
+packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 # The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
 packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 # `deps.sh web`: what the browser build (scripts/web.sh) and its test in Chromium need instead.

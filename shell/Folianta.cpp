@@ -1,10 +1,93 @@
-// The program entry: create the main window and run the event loop until it closes.
+// The program entry: read the command line, create the main window on the document it names and run
+// the event loop until the window closes.
+//
+// POSIX calls and plain writes rather than std::filesystem and printf, which would add a fifth to the
+// size of the browser's build.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/CommandLine.h"
 #include "shell/Unit1.h"
+#include "store/IoError.h"
+#include "store/PageIndex.h"
+#include "store/TextReader.h"
 #include "vcl/Application.h"
 
-int main() {
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitUsage = 2;
+
+void Write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int Answer(std::FILE* stream, std::string_view text, int status) {
+    Write(stream, text);
+    return status;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The path from the root: the current directory before a relative one, without its leading "./".
+std::string FullPath(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::vector<char> directory(4096);
+    if (!getcwd(directory.data(), directory.size())) return path;
+    std::string_view relative = path;
+    while (relative.starts_with("./")) relative.remove_prefix(2);
+    return std::string(directory.data()) + "/" + std::string(relative);
+}
+
+// The document an operand names: the "text.dta" of a folder, or the file itself; without one, the
+// "text.dta" of the current directory.
+std::string DocumentPathFor(const std::optional<std::string>& operand) {
+    if (!operand) return DataFileName;
+    if (!IsDirectory(*operand)) return *operand;
+    return *operand + (operand->ends_with('/') ? "" : "/") + DataFileName;
+}
+
+// A document that cannot be read gets the error box as always; standard error also names it in full,
+// for the user who typed its name and for the log of a launcher. Without an operand the user may not
+// know that one can be given: the message says so.
+void ReportUnreadable(const std::string& document, bool named) {
+    try {
+        TTextReader probe(document);
+    } catch (const EInOutError& error) {
+        Write(stderr, "folianta: cannot read " + FullPath(document) + ": " + error.what() + ".\n");
+        if (!named) Write(stderr, "folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.Action) {
+        case TCommandAction::Help:
+            return Answer(stdout, HelpText, ExitSuccess);
+        case TCommandAction::Version:
+            return Answer(stdout, VersionText, ExitSuccess);
+        case TCommandAction::UsageError:
+            Write(stderr, "folianta: " + line.Error + "\n");
+            return Answer(stderr, UsageHint, ExitUsage);
+        case TCommandAction::Read:
+            break;
+    }
+    std::string document = DocumentPathFor(line.Document);
+    ReportUnreadable(document, line.Document.has_value());
+
     TForm1* Form1 = nullptr;
     Application.Initialize();
-    Application.CreateForm(Form1);
+    Application.CreateForm(Form1, [&](TForm1& form) { form.Document = DocumentFilesFor(document); });
     return Application.Run();
 }

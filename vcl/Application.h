@@ -34,9 +34,16 @@ public:
     // there goes to the error box and creation goes on), then makes it the main form.
     template <typename TMainForm>
     void CreateForm(TMainForm*& form) {
+        CreateForm(form, [](TMainForm&) {});
+    }
+    // The same, with a step between construction and creation: what the program's arguments set in the
+    // form before its creation handler reads it.
+    template <typename TMainForm, typename TSetup>
+    void CreateForm(TMainForm*& form, TSetup&& setup) {
         Initialize();
         form = new TMainForm(*windowSystem_);
         mainForm_.reset(form);
+        setup(*form);
         windowSystem_->Attach(*form);
         form->Create();
     }

@@ -35,6 +35,7 @@ EM_JS(void, ShowWindow, (const char* title), {
     document.title = caption;
     document.getElementById('caption').textContent = caption;
     document.getElementById('window').hidden = false;
+    document.getElementById('ended').hidden = true;
     document.body.dataset.reader = 'running';
 });
 
@@ -125,8 +126,15 @@ private:
     std::vector<std::uint8_t> rgba_;
 };
 
+// The page runs the program again for each document opened on it: a new form comes, and nothing of the
+// last one's input or ending stays.
 void TWebHost::Attach(TForm& form) {
     form_ = &form;
+    closing_ = false;
+    ended_ = false;
+    altGraph_ = false;
+    leftButton_ = false;
+    pressed_ = 0;
     BoundsChanged(form.Left(), form.Top(), form.Width(), form.Height());
 }
 
@@ -147,6 +155,7 @@ int TWebHost::Run() {
 }
 
 void TWebHost::listen() {
+    emscripten_html5_remove_all_event_listeners();
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(page, this, true, onKeyDown);
     emscripten_set_keyup_callback(page, this, true, onKeyUp);

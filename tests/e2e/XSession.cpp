@@ -194,8 +194,11 @@ bool TImage::WritePng(const std::string& path) const {
 }
 
 TProcess::TProcess(const std::string& program, const std::string& workDir,
-                   const std::map<std::string, std::string>& environment) {
-    pid_ = Spawn({program}, environment, workDir, logs_ / "stdout", logs_ / "stderr");
+                   const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_ = Spawn(command, environment, workDir, logs_ / "stdout", logs_ / "stderr");
 }
 
 TProcess::~TProcess() {
@@ -256,12 +259,13 @@ TXSession::~TXSession() {
 }
 
 std::unique_ptr<TProcess> TXSession::Start(const std::string& program, const std::string& workDir,
-                                           std::map<std::string, std::string> environment) const {
+                                           std::map<std::string, std::string> environment,
+                                           const std::vector<std::string>& arguments) const {
     environment["DISPLAY"] = displayName_;
     environment["FOLIANTA_ERRORS_TO_STDERR"] = "1";
     environment["SDL_VIDEODRIVER"] = "x11";
     environment["WAYLAND_DISPLAY"] = "";
-    return std::make_unique<TProcess>(program, workDir, environment);
+    return std::make_unique<TProcess>(program, workDir, environment, arguments);
 }
 
 Window TXSession::FindWindow(const std::string& name, Milliseconds timeout) const {

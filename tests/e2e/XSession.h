@@ -52,7 +52,8 @@ struct TGeometry {
 class TProcess {
 public:
     TProcess(const std::string& program, const std::string& workDir,
-             const std::map<std::string, std::string>& environment);
+             const std::map<std::string, std::string>& environment,
+             const std::vector<std::string>& arguments = {});
     ~TProcess();
     TProcess(const TProcess&) = delete;
     TProcess& operator=(const TProcess&) = delete;
@@ -83,7 +84,8 @@ public:
 
     // Starts a program on this display, with FOLIANTA_ERRORS_TO_STDERR set.
     std::unique_ptr<TProcess> Start(const std::string& program, const std::string& workDir,
-                                    std::map<std::string, std::string> environment = {}) const;
+                                    std::map<std::string, std::string> environment = {},
+                                    const std::vector<std::string>& arguments = {}) const;
 
     // A viewable top-level window of that name, or 0 when none appears in time.
     Window FindWindow(const std::string& name, Milliseconds timeout) const;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks what "cmake --install" put under a prefix: every file in its place, a desktop entry and AppStream
 # metadata that their validators pass, manual pages without warnings, and a launcher that opens the
-# installed demo.
+# installed demo or the file it is given.
 #   check-install.sh PREFIX
 set -eu
 prefix=$1
@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 for file in bin/folianta bin/folianta-tool \
             share/man/man1/folianta.1.gz share/man/man1/folianta-tool.1.gz share/man/man5/folianta.5.gz \
             share/applications/folianta.desktop share/metainfo/io.github.folianta.folianta.metainfo.xml \
-            share/folianta/demo/text.dta share/folianta/demo/text.idx \
+            share/folianta/demo/text.dta share/folianta/demo/text.idx share/mime/packages/folianta.xml \
             share/doc/folianta/copyright share/doc/folianta/changelog.gz share/lintian/overrides/folianta; do
     [ -f "$prefix/$file" ] || fail "missing $file"
 done
@@ -24,7 +24,8 @@ done
 desktop=$prefix/share/applications/folianta.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx "Path=$prefix/share/folianta/demo" "$desktop" || fail "the launcher does not start in the installed demo"
-grep -qx "Exec=folianta" "$desktop" || fail "the launcher does not run folianta"
+grep -qx "Exec=folianta %f" "$desktop" || fail "the launcher does not run folianta on the file it is given"
+grep -qx "MimeType=application/x-folianta;" "$desktop" || fail "the launcher does not name the document type"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.folianta.folianta.metainfo.xml" ||
     fail "appstreamcli validate"
 

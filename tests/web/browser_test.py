@@ -23,7 +23,7 @@ import time
 import unittest
 
 from selenium import webdriver
-from selenium.common.exceptions import NoAlertPresentException
+from selenium.common.exceptions import NoAlertPresentException, UnexpectedAlertPresentException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.mouse_button import MouseButton
@@ -57,11 +57,13 @@ def wait_for(condition, what):
 
 
 class Site:
-    """A copy of the built page with extra documents under docs/, served on a free local port."""
+    """A copy of the built page with extra files under docs/, served on a free local port; bare/ holds the
+    page without a document beside it."""
 
     def __init__(self, documents):
         self.root = tempfile.mkdtemp(prefix="folianta-web-")
         shutil.copytree(ARGS.site, self.root, dirs_exist_ok=True)
+        shutil.copytree(ARGS.site, os.path.join(self.root, "bare"), ignore=shutil.ignore_patterns("*.dta"))
         os.makedirs(os.path.join(self.root, "docs"))
         for name, data in documents.items():
             with open(os.path.join(self.root, "docs", name), "wb") as f:
@@ -69,7 +71,8 @@ class Site:
         handler = functools.partial(Quiet, directory=self.root)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/index.html"
+        self.base = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.url = self.base + "index.html"
 
     def close(self):
         self.server.shutdown()
@@ -143,7 +146,10 @@ class Page:
         alert = self.alert()
         if alert:
             return alert
-        state = self.driver.execute_script("return document.body.dataset.reader")
+        try:
+            state = self.driver.execute_script("return document.body.dataset.reader")
+        except UnexpectedAlertPresentException:  # an error box opened since the look above
+            return self.alert()
         return state if state in ("running", "ended") else None
 
     def alert(self):
@@ -154,6 +160,15 @@ class Page:
 
     def wait_started(self):
         return wait_for(self.state, "the reader to start")
+
+    def message(self):
+        """The page's own message, or None while it shows none."""
+        return self.driver.execute_script(
+            "const m = document.getElementById('message'); return m.hidden ? null : m.textContent")
+
+    def opened(self):
+        """How many documents were opened on the page."""
+        return int(self.driver.execute_script("return document.body.dataset.opened || 0"))
 
     def viewport(self):
         return self.driver.execute_script(
@@ -179,17 +194,17 @@ class BrowserTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.driver = start_chromium()
-        cls.site = Site({"other.dta": SMALL_DOCUMENT})
+        cls.site = Site({"other.dta": SMALL_DOCUMENT, "page.html": b"<!DOCTYPE html><title>Not here</title>"})
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
         cls.site.close()
 
-    def open(self, query="", document=None):
-        """The page on a query, the headless form on the document the query names (by default the demo
-        beside the page)."""
-        self.page = Page(self.driver, self.site.url + query)
+    def open(self, query="", document=None, url=None):
+        """The page on a query (or at a URL of the site), the headless form on the document the page reads
+        (by default the demo beside the page)."""
+        self.page = Page(self.driver, url or self.site.url + query)
         self.replay = Replay(document)
         self.shown = []  # per frame: what the browser showed, and the step's name
         return self.page.wait_started()
@@ -361,14 +376,87 @@ class BrowserTest(unittest.TestCase):
         frames = self.compare()
         self.assertEqual([f[3] for f in frames], [0, 0], "no error")
 
-    def test_a_missing_document_is_reported_as_on_the_desktop(self):
-        for query in ("?document=docs/missing.dta", "?document=http://other.invalid/text.dta"):
-            with self.subTest(query=query):
-                self.assertEqual(self.open(query), "alert: File not found.")
+    def test_a_document_that_cannot_be_had_is_reported_as_on_the_desktop_and_the_page_says_why(self):
+        # The page's path beside the site's root, the message's beginning, and what it tells to do.
+        cases = [
+            ("index.html?document=docs/missing.dta",
+             f"The server answered 404 File not found for {self.site.base}docs/missing.dta.",
+             "Name a document on this site with ?document=URL"),
+            ("index.html?document=http://other.invalid/text.dta",
+             "The document http://other.invalid/text.dta is on another site (http://other.invalid);",
+             "Copy the document beside the page"),
+            ("index.html?document=docs/page.html",
+             f"The server answered {self.site.base}docs/page.html with a web page, not a document:",
+             "Name a document on this site"),
+            ("bare/index.html", f"The server answered 404 File not found for {self.site.base}bare/text.dta.",
+             "Put text.dta beside index.html"),
+        ]
+        for path, said, todo in cases:
+            with self.subTest(page=path):
+                self.assertEqual(self.open(document=None, url=self.site.base + path), "alert: File not found.")
                 self.driver.switch_to.alert.accept()
                 self.assertEqual(wait_for(self.page.state, "the reader after the error box"), "running")
+                message = self.page.message()
+                self.assertTrue(message and message.startswith(said), message)
+                self.assertIn(todo, message)
                 self.capture("after the error")
                 self.assertEqual(self.compare()[0][3], 1, "the headless form reports one error")
+
+    def test_a_page_opened_from_a_file_says_to_serve_its_folder(self):
+        page = Page(self.driver, "file://" + os.path.join(ARGS.site, "index.html"))
+        message = wait_for(page.message, "the page's message")
+        self.assertTrue(message.startswith("This page was opened from a file (file://"), message)
+        self.assertIn("Serve the folder that holds index.html with a web server", message)
+        self.assertIsNone(page.state(), "the reader cannot start")
+
+    def open_on_the_page(self, how):
+        """Opens SMALL_DOCUMENT with the page's control or by dropping it, as the user would, and waits for
+        the reader to start on it; the headless form then starts on it too."""
+        opened = self.page.opened()
+        if how == "input":
+            path = os.path.join(tempfile.mkdtemp(prefix="folianta-open-"), "small.dta")
+            with open(path, "wb") as f:
+                f.write(SMALL_DOCUMENT)
+            self.driver.find_element("id", "open").send_keys(path)
+        else:
+            self.driver.execute_script("""
+                const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+                const carried = new DataTransfer();
+                carried.items.add(new File([bytes], 'small.dta'));
+                const screen = document.getElementById('screen');
+                for (const type of ['dragenter', 'dragover', 'drop'])
+                    screen.dispatchEvent(new DragEvent(type, {dataTransfer: carried, bubbles: true, cancelable: true}));
+            """, base64.b64encode(SMALL_DOCUMENT).decode())
+        wait_for(lambda: self.page.opened() > opened, "the reader to start on the opened document")
+        self.assertEqual(self.page.state(), "running")
+        self.assertIsNone(self.page.message())
+        self.replay = Replay(SMALL_DOCUMENT)
+        self.shown = []
+        width, height = self.page.viewport()
+        self.replay.add(f"area {width} {height}")
+        self.capture("opened")
+
+    def test_a_document_opened_with_the_page_control_starts_the_reader_afresh(self):
+        # The demo's second page and a larger font first: nothing of them stays.
+        self.start()
+        for name, key, vk in (("Enter", Keys.ENTER, VK_RETURN), ("keypad +", Keys.ADD, VK_ADD)):
+            self.key(name, key, vk)
+        self.open_on_the_page("input")
+        self.key("Enter", Keys.ENTER, VK_RETURN)
+        self.key("Escape", Keys.ESCAPE, VK_ESCAPE)
+        self.key("Escape on the first page", Keys.ESCAPE, VK_ESCAPE)
+        frames = self.compare()
+        self.assertEqual([f[2:4] for f in frames], [(0, 0), (0, 0), (0, 0), (1, 0)], "an empty history: ended")
+        self.assertEqual(self.page.state(), "ended")
+
+    def test_a_document_dropped_on_the_page_starts_the_ended_reader_again(self):
+        self.start()
+        self.key("Alt+X", "x", ord("X"), SS_ALT, (Keys.ALT,))
+        self.assertEqual(self.page.state(), "ended")
+        self.open_on_the_page("drop")
+        self.key("Enter", Keys.ENTER, VK_RETURN)
+        frames = self.compare()
+        self.assertEqual([f[2:4] for f in frames], [(0, 0), (0, 0)])
 
 
 def main():
