@@ -11,10 +11,13 @@ void TTermScreen::Invalidate() {
 
 void TTermScreen::Update(const TCellGrid& grid, std::string& out) {
     size_t count = static_cast<size_t>(grid.Columns()) * grid.Rows();
+    // A grid of another size (rows added or taken away): what lies outside it goes too.
     if (grid.Columns() != columns_ || shown_.size() != count) {
+        if (!shown_.empty()) out += "\x1b[0m\x1b[H\x1b[2J";
         columns_ = grid.Columns();
         shown_.assign(count, TCell{});
         known_.assign(count, false);
+        Invalidate();
     }
     for (int row = 0; row < grid.Rows(); ++row) {
         for (int column = 0; column < grid.Columns(); ++column) {

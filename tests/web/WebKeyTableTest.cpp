@@ -25,7 +25,7 @@ TEST(WebKeyTable, KeysGiveTheDesktopsVirtualKeys) {
         {"x", "KeyX", Sdl(SDL_SCANCODE_X, SDLK_x)},
         {"X", "KeyX", Sdl(SDL_SCANCODE_X, SDLK_x, KMOD_NUM | KMOD_LSHIFT)},
         {"\u2248", "KeyX", Sdl(SDL_SCANCODE_X, 0x2248)},  // a layout that types another character: by place
-        {"y", "KeyZ", Sdl(SDL_SCANCODE_Z, SDLK_y)},                             // a German layout
+        {"y", "KeyZ", Sdl(SDL_SCANCODE_Z, SDLK_y)},       // a German layout
         {"1", "Digit1", Sdl(SDL_SCANCODE_1, SDLK_1)},
         {"!", "Digit1", Sdl(SDL_SCANCODE_1, SDLK_1, KMOD_NUM | KMOD_LSHIFT)},
         {"\u00e9", "Digit2", Sdl(SDL_SCANCODE_2, 0x00e9)},  // the Czech number row
@@ -39,8 +39,8 @@ TEST(WebKeyTable, KeysGiveTheDesktopsVirtualKeys) {
         {"F12", "F12", Sdl(SDL_SCANCODE_F12, SDLK_F12)},
         {"+", "NumpadAdd", Sdl(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS)},
         {"-", "NumpadSubtract", Sdl(SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS)},
-        {"8", "Numpad8", Sdl(SDL_SCANCODE_KP_8, SDLK_KP_8)},               // Num Lock on
-        {"ArrowUp", "Numpad8", Sdl(SDL_SCANCODE_KP_8, SDLK_KP_8, 0)},      // Num Lock off
+        {"8", "Numpad8", Sdl(SDL_SCANCODE_KP_8, SDLK_KP_8)},           // Num Lock on
+        {"ArrowUp", "Numpad8", Sdl(SDL_SCANCODE_KP_8, SDLK_KP_8, 0)},  // Num Lock off
         {"0", "Numpad0", Sdl(SDL_SCANCODE_KP_0, SDLK_KP_0)},
         {"Insert", "Numpad0", Sdl(SDL_SCANCODE_KP_0, SDLK_KP_0, 0)},
         {"Clear", "Numpad5", Sdl(SDL_SCANCODE_KP_5, SDLK_KP_5, 0)},
