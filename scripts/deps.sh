@@ -5,6 +5,7 @@ packages=(cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfree
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb libx11-dev libxtst-dev xdotool x11-utils x11-xkb-utils
           libpng-dev lintian desktop-file-utils appstream man-db groff-base file dpkg-dev)
 packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
+packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests
 # The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
 packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 # `deps.sh web`: what the browser build (scripts/web.sh) and its test in Chromium need instead.

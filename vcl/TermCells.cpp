@@ -1,6 +1,7 @@
 #include "vcl/TermCells.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "screen/Geometry.h"
 
@@ -81,6 +82,7 @@ void TCellGrid::Copied(const TCanvas& canvas, const TRect& dest, const TRect& so
     int height = std::min(size.Y.FirstCentreFrom(source.Bottom) - sourceTop,
                           size.Y.FirstCentreFrom(dest.Bottom) - destTop);
     if (width <= 0 || height <= 0) return;
+    noteCopy(sourceLeft, sourceTop, destTop, width, height);
     std::vector<TCell> block;
     block.reserve(static_cast<size_t>(width) * height);
     for (int row = 0; row < height; ++row)
@@ -92,4 +94,23 @@ void TCellGrid::Copied(const TCanvas& canvas, const TRect& dest, const TRect& so
         for (int column = 0; column < width; ++column)
             if (TCell* to = cell(destLeft + column, destTop + row))
                 *to = block[static_cast<size_t>(row) * width + column];
+}
+
+void TCellGrid::noteCopy(int sourceLeft, int sourceTop, int destTop, int width, int height) {
+    bool wholeRows = sourceLeft == 0 && width == columns_ && sourceTop >= 0 && destTop >= 0 &&
+                     std::max(sourceTop, destTop) + height <= rows_;
+    if (shift_ || copiedOtherwise_ || !wholeRows || std::abs(sourceTop - destTop) != 1) {
+        shift_.reset();
+        copiedOtherwise_ = true;
+        return;
+    }
+    shift_ = TRowShift{std::min(sourceTop, destTop), std::max(sourceTop, destTop) + height - 1,
+                       destTop < sourceTop};
+}
+
+std::optional<TRowShift> TCellGrid::TakeShift() {
+    std::optional<TRowShift> shift = shift_;
+    shift_.reset();
+    copiedOtherwise_ = false;
+    return shift;
 }

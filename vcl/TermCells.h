@@ -3,6 +3,7 @@
 // pixels: every cell is the character drawn there and the colours it was drawn in.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,13 @@ struct TCell {
     TColor Text = clBlack;
     TColor Back = clBlack;
     friend bool operator==(const TCell&, const TCell&) = default;
+};
+
+// Rows First to Last (inclusive) moved by one row, up or down, as a line scroll moves them.
+struct TRowShift {
+    int First = 0;
+    int Last = 0;
+    bool Up = false;
 };
 
 class TCellGrid final : public TCanvasObserver {
@@ -28,6 +36,10 @@ public:
         return cells_[static_cast<size_t>(row) * columns_ + column];
     }
 
+    // The one row shift made since the last call, if the cells changed by no other copy meanwhile: a
+    // terminal can move its rows the same way rather than write them again.
+    std::optional<TRowShift> TakeShift();
+
     void TextDrawn(const TCanvas& canvas, int x, int y, std::string_view text) override;
     void Filled(const TCanvas& canvas, const TRect& rect) override;
     void Copied(const TCanvas& canvas, const TRect& dest, const TRect& source) override;
@@ -35,6 +47,10 @@ public:
 private:
     TCell* cell(int column, int row);
 
+    void noteCopy(int sourceLeft, int sourceTop, int destTop, int width, int height);
+
+    std::optional<TRowShift> shift_;
+    bool copiedOtherwise_ = false;
     int columns_ = 0;
     int rows_ = 0;
     std::vector<TCell> cells_;

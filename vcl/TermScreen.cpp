@@ -1,5 +1,7 @@
 #include "vcl/TermScreen.h"
 
+#include <algorithm>
+
 #include "store/Utf8.h"
 
 void TTermScreen::Invalidate() {
@@ -9,7 +11,8 @@ void TTermScreen::Invalidate() {
     back_.reset();
 }
 
-void TTermScreen::Update(const TCellGrid& grid, std::string& out) {
+void TTermScreen::Update(TCellGrid& grid, std::string& out) {
+    std::optional<TRowShift> rowShift = grid.TakeShift();
     size_t count = static_cast<size_t>(grid.Columns()) * grid.Rows();
     // A grid of another size (rows added or taken away): what lies outside it goes too.
     if (grid.Columns() != columns_ || shown_.size() != count) {
@@ -18,6 +21,8 @@ void TTermScreen::Update(const TCellGrid& grid, std::string& out) {
         shown_.assign(count, TCell{});
         known_.assign(count, false);
         Invalidate();
+    } else if (rowShift) {
+        shift(*rowShift, out);
     }
     for (int row = 0; row < grid.Rows(); ++row) {
         for (int column = 0; column < grid.Columns(); ++column) {
@@ -30,6 +35,29 @@ void TTermScreen::Update(const TCellGrid& grid, std::string& out) {
             known_[at] = true;
         }
     }
+}
+
+// Moves the rows within a scroll region: a line feed on its last row moves them up, a reverse line
+// feed on its first moves them down. The row that comes in is blank in whatever colour the terminal
+// fills with, so it counts as unknown.
+void TTermScreen::shift(const TRowShift& shift, std::string& out) {
+    out += "\x1b[" + std::to_string(shift.First + 1) + ';' + std::to_string(shift.Last + 1) + 'r';
+    cursorColumn_ = cursorRow_ = -1;
+    moveTo(0, shift.Up ? shift.Last : shift.First, out);
+    out += shift.Up ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    cursorColumn_ = cursorRow_ = -1;
+    auto rowAt = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_; };
+    auto knownAt = [&](int row) { return known_.begin() + static_cast<std::ptrdiff_t>(row) * columns_; };
+    int incoming = shift.Up ? shift.Last : shift.First;
+    if (shift.Up) {
+        std::copy(rowAt(shift.First + 1), rowAt(shift.Last + 1), rowAt(shift.First));
+        std::copy(knownAt(shift.First + 1), knownAt(shift.Last + 1), knownAt(shift.First));
+    } else {
+        std::copy_backward(rowAt(shift.First), rowAt(shift.Last), rowAt(shift.Last + 1));
+        std::copy_backward(knownAt(shift.First), knownAt(shift.Last), knownAt(shift.Last + 1));
+    }
+    std::fill(knownAt(incoming), knownAt(incoming + 1), false);
 }
 
 void TTermScreen::moveTo(int column, int row, std::string& out) {

@@ -16,11 +16,13 @@ public:
     // Forgets what the terminal shows (after it was cleared, or covered by a message): the next update
     // writes every cell.
     void Invalidate();
-    // Appends the bytes that make the terminal show the grid from its top-left corner.
-    void Update(const TCellGrid& grid, std::string& out);
+    // Appends the bytes that make the terminal show the grid from its top-left corner. A row shift the
+    // grid made is made on the terminal too (a scroll region), so that the moved rows are not written.
+    void Update(TCellGrid& grid, std::string& out);
 
 private:
     void moveTo(int column, int row, std::string& out);
+    void shift(const TRowShift& shift, std::string& out);
     void write(const TCell& cell, std::string& out);
 
     TColorDepth depth_;

@@ -146,7 +146,9 @@ bool BeginTermSession(int in, int out, const TTermModes& modes, int wakeFd) {
         action.sa_flags = SA_SIGINFO;
         sigaction(signal, &action, &Previous[signal]);
     }
-    Install(SIGTSTP, OnSuspend, &PreviousSuspend);
+    // Without job control the parent ignores the stop keys, and a stopped reader could not go on.
+    sigaction(SIGTSTP, nullptr, &PreviousSuspend);
+    if (PreviousSuspend.sa_handler != SIG_IGN) Install(SIGTSTP, OnSuspend, &PreviousSuspend);
     Install(SIGWINCH, OnResize, &PreviousWinch);
     static bool atExit = false;
     if (!atExit) atExit = std::atexit(Leave) == 0;

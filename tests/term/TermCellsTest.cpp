@@ -120,6 +120,24 @@ TEST_F(TermForm, ALinkMoveWritesTheCellsOfItsTwoLabels) {
     }
 }
 
+TEST_F(TermForm, AScrollMovesTheRowsInTheTerminalAndWritesTheNewOne) {
+    form->OpenPage("HOSSZU");
+    TTermScreen screen(TColorDepth::Direct);
+    std::string bytes;
+    screen.Update(host.Grid, bytes);
+    for (bool down : {true, false}) {
+        int top = form->TopLine;
+        down ? form->ScrollLineDown() : form->ScrollLineUp();
+        ASSERT_EQ(form->TopLine, top + (down ? 1 : -1));
+        bytes.clear();
+        screen.Update(host.Grid, bytes);
+        EXPECT_EQ(bytes.find(down ? "\x1b[1;25r\x1b[25;1H\n\x1b[r" : "\x1b[1;25r\x1b[1;1H\x1bM\x1b[r"), 0u)
+            << bytes;
+        std::string_view rows = std::string_view(bytes).substr(bytes.find("\x1b[r") + 3);
+        EXPECT_LE(PrintedCharacters(rows), 80u) << "the row that comes in, and no other";
+    }
+}
+
 struct TSequenceCase {
     std::string_view Bytes;
     TTermInput Input;
