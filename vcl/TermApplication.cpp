@@ -60,7 +60,10 @@ std::string Printable(std::string_view text) {
 
 class TTermHost : public TWindowSystem {
 public:
-    TTermHost() : info_(ReadTermInfo(STDOUT_FILENO)), screen_(ColorDepthAnnounced(std::getenv("COLORTERM"))) {
+    TTermHost()
+        : info_(ReadTermInfo(STDOUT_FILENO)),
+          depth_(ColorDepthAnnounced(std::getenv("COLORTERM"))),
+          screen_(depth_) {
         // The Linux console sends ESC O P to ESC O S from the keypad; its F1 is ESC [ [ A.
         decoder_ = TTermDecoder(info_.F1 != "\x1bOP");
     }
@@ -91,6 +94,7 @@ private:
     void flush();
 
     TTermInfo info_;
+    TColorDepth depth_;
     TTermDecoder decoder_;
     TCellGrid grid_;
     TTermScreen screen_;
@@ -99,8 +103,8 @@ private:
     bool gone_ = false;  // the terminal hung up
     std::vector<std::string> errors_;
     bool errorShown_ = false;
-    // What the terminal shows besides the cells: the too-small message for a size, or nothing.
-    std::optional<std::pair<TSize, TSize>> tooSmallShown_;
+    // The size the too-small message on the terminal asks for; none while the cells show.
+    std::optional<TSize> tooSmallShown_;
     TSize size_;
     std::string out_;
     int wake_[2] = {-1, -1};
@@ -202,7 +206,7 @@ void TTermHost::showError() {
     int top = std::max(0, (std::max(1, size_.Rows) - static_cast<int>(lines.size()) - 2) / 2);
     const TColor text = DosPalette[15], back = DosPalette[4];
     out_ += PlainColors;
-    AppendColors(out_, ColorDepthAnnounced(std::getenv("COLORTERM")), &text, &back);
+    AppendColors(out_, depth_, &text, &back);
     lines.insert(lines.begin(), "");
     lines.push_back("");
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -215,10 +219,9 @@ void TTermHost::showError() {
 }
 
 void TTermHost::showTooSmall(TSize needed) {
-    if (tooSmallShown_ && tooSmallShown_->first.Columns == needed.Columns &&
-        tooSmallShown_->first.Rows == needed.Rows)
+    if (tooSmallShown_ && tooSmallShown_->Columns == needed.Columns && tooSmallShown_->Rows == needed.Rows)
         return;
-    tooSmallShown_ = {needed, size_};
+    tooSmallShown_ = needed;
     out_ += ClearScreen;
     std::string lines[] = {
         "The terminal is too small for the screen of " + std::to_string(needed.Columns) + " columns and " +

@@ -1,4 +1,7 @@
-// The few capabilities of the user's terminal the terminal backend takes from its terminfo entry.
+// The few capabilities of the user's terminal the terminal backend takes from its terminfo entry
+// (ncurses' terminfo library). The cells themselves are written by the backend: curses' own screen
+// writes 24-bit colour only for entries that declare it, and few do (xterm-256color and tmux-256color
+// do not), while COLORTERM is what such terminals announce it by.
 #pragma once
 
 #include <string>

@@ -366,6 +366,12 @@ class TerminalTest(unittest.TestCase):
         tmux.keys("M-x")
         self.assert_left_as_found(tmux, 0)
 
+    def test_the_terminal_asked_for_where_there_is_none(self):
+        result = subprocess.run([ARGS.reader, "--terminal"], stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=TIMEOUT, cwd=ARGS.demo)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("folianta: cannot show the reader in the terminal", result.stderr)
+
     def test_every_way_out_leaves_the_terminal_as_found(self):
         ways = [
             ("Alt+X", lambda t: t.keys("M-x"), 0),
