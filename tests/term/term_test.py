@@ -126,7 +126,7 @@ class Tmux:
         script = os.path.join(self.work, "run.sh")
         with open(script, "w") as f:
             # The traps keep the shell alive to record what follows; the reader gets the default actions.
-            f.write("#!/bin/sh\ntrap true INT HUP TERM QUIT\n"
+            f.write("#!/bin/sh\ntrap true INT HUP TERM QUIT\nulimit -c 0\n"
                     f"cd '{document_dir}'\n"
                     f"stty -a > '{self.work}/before'\n"
                     f"'{ARGS.reader}' {reader_args}\n"
@@ -380,6 +380,8 @@ class TerminalTest(unittest.TestCase):
             ("SIGTERM", lambda t: os.kill(t.reader_pid(), signal.SIGTERM), 128 + signal.SIGTERM),
             ("SIGHUP", lambda t: os.kill(t.reader_pid(), signal.SIGHUP), 128 + signal.SIGHUP),
             ("SIGQUIT", lambda t: os.kill(t.reader_pid(), signal.SIGQUIT), 128 + signal.SIGQUIT),
+            ("SIGABRT, as a failed assertion ends it", lambda t: os.kill(t.reader_pid(), signal.SIGABRT),
+             128 + signal.SIGABRT),
         ]
         for name, leave, status in ways:
             with self.subTest(way=name):
