@@ -1,5 +1,6 @@
 // The terminal input decoder on any bytes: a call never takes more bytes than it has; with the input
-// complete it always takes some, and while more may come it waits only on a start of bounded length.
+// complete it always takes some, and while more may come it waits only on a start of bounded length; a
+// mouse report names a cell of the screen.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -20,7 +21,7 @@ std::vector<TTermInput> DecodeAll(const TTermDecoder& decoder, std::string_view 
         std::size_t taken = decoder.Decode(bytes, true, input);
         FUZZ_CHECK(taken > 0 && taken <= bytes.size());
         if (input) {
-            FUZZ_CHECK(input->Column >= -1 && input->Row >= -1);
+            FUZZ_CHECK(input->Column >= 0 && input->Row >= 0);
             inputs.push_back(*input);
         }
         bytes.remove_prefix(taken);

@@ -211,6 +211,7 @@ std::optional<TTermInput> CsiKey(const TParameters& p, char final) {
 // SGR mouse report: button code with modifier bits, column and row from 1; M press, m release.
 std::optional<TTermInput> MouseReport(const TParameters& p, char final) {
     int code = p[0];
+    if (p[1] < 1 || p[2] < 1) return std::nullopt;  // cells count from 1
     TTermInput input;
     input.Column = p[1] - 1;
     input.Row = p[2] - 1;
