@@ -208,7 +208,7 @@ TEST(TermInput, EscIsToldFromAnAltKeyByWhatFollows) {
     EXPECT_EQ(decoder.Decode("\x1b[1;5", false, input), 0u) << "a sequence cut short waits for its end";
     EXPECT_EQ(decoder.Decode("\x1b[1;5", true, input), 5u);
     EXPECT_EQ(input, std::nullopt);
-    EXPECT_EQ(decoder.Decode("\x1b[<0;-5;3M", true, input), 11u);
+    EXPECT_EQ(decoder.Decode("\x1b[<0;-5;3M", true, input), 10u);
     EXPECT_EQ(input, std::nullopt) << "a mouse report outside the screen";
     std::string endless = "\x1b[" + std::string(100, '1');
     EXPECT_LE(decoder.Decode(endless, false, input), 32u);
