@@ -122,14 +122,21 @@ class Tmux:
         return subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args), capture_output=True,
                               text=True, check=check, timeout=TIMEOUT).stdout
 
-    def start(self, reader_args, document_dir, display=False):
+    def start(self, reader_args, document_dir, display=False, stopped=False):
+        """With stopped, the shell has job control: once the reader stops, it records the terminal's
+        settings and flags, then continues the reader."""
         script = os.path.join(self.work, "run.sh")
+        after_stop = (f"stty -a > '{self.work}/stopped'\n"
+                      f"tmux display -p '#{{alternate_on}} #{{cursor_flag}} #{{mouse_any_flag}}' > '{self.work}/flags'\n"
+                      "fg\n") if stopped else ""
         with open(script, "w") as f:
             # The traps keep the shell alive to record what follows; the reader gets the default actions.
             f.write("#!/bin/sh\ntrap true INT HUP TERM QUIT\nulimit -c 0\n"
+                    + ("set -m\n" if stopped else "") +
                     f"cd '{document_dir}'\n"
                     f"stty -a > '{self.work}/before'\n"
                     f"'{ARGS.reader}' {reader_args}\n"
+                    + after_stop +
                     f"echo $? > '{self.work}/status.tmp'\n"
                     f"stty -a > '{self.work}/after'\n"
                     f"mv '{self.work}/status.tmp' '{self.work}/status'\n"
@@ -363,6 +370,21 @@ class TerminalTest(unittest.TestCase):
         tmux.keys("Enter")
         wait_for(lambda: "File not found." not in tmux.text(), "the message to go")
         self.wait_shown(tmux, "Folianta by Tamrisk")
+        tmux.keys("M-x")
+        self.assert_left_as_found(tmux, 0)
+
+    def test_ctrl_z_stops_with_the_terminal_restored_and_goes_on(self):
+        tmux = self.session()
+        tmux.start("--terminal", ARGS.demo, stopped=True)
+        self.run_steps(tmux, [("start", None, []), ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
+        tmux.keys("C-z")
+        flags = os.path.join(tmux.work, "flags")
+        self.assertEqual(wait_for(lambda: os.path.exists(flags) and read(flags).strip(), "the reader to stop"),
+                         "0 1 0", "alternate screen, cursor and mouse while stopped")
+        self.assertEqual(tmux.settings("stopped"), tmux.settings("before"), "stty -a while stopped")
+        # The shell continues it: the same screen again, and the keys work.
+        self.run_steps(tmux, [("continued", None, [f"key {VK_DOWN} 0"]),
+                              ("Enter", lambda: tmux.keys("Enter"), [f"key {VK_RETURN} 0"])])
         tmux.keys("M-x")
         self.assert_left_as_found(tmux, 0)
 
