@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     RegisterExportBenchmarks();
     RegisterCheckBenchmarks();
     RegisterSearchBenchmarks();
+    RegisterTermBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

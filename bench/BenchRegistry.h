@@ -6,3 +6,4 @@ void RegisterScreenBenchmarks();
 void RegisterExportBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterSearchBenchmarks();
+void RegisterTermBenchmarks();

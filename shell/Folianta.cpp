@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         case TCommandAction::Read:
             break;
     }
+    if (line.Terminal) Application.Screen = TScreenChoice::Terminal;
     std::string document = DocumentPathFor(line.Document);
     ReportUnreadable(document, line.Document.has_value());
 

@@ -20,15 +20,20 @@ public:
     virtual int Run() = 0;
 };
 
-// Defined by the backend linked into the program.
-std::unique_ptr<TWindowSystem> MakeWindowSystem();
+// Where the main form is shown: where the program finds it can (a window where there is a display), or
+// in the terminal the program runs in.
+enum class TScreenChoice { Automatic, Terminal };
+
+// Defined by the backends linked into the program, which choose among themselves.
+std::unique_ptr<TWindowSystem> MakeWindowSystem(TScreenChoice choice);
 
 class TApplication {
 public:
     std::string Title = "Folianta";
+    TScreenChoice Screen = TScreenChoice::Automatic;
 
     void Initialize() {
-        if (!windowSystem_) windowSystem_ = MakeWindowSystem();
+        if (!windowSystem_) windowSystem_ = MakeWindowSystem(Screen);
     }
     // Constructs the form on the application's window host, runs its creation handler (an exception
     // there goes to the error box and creation goes on), then makes it the main form.

@@ -100,10 +100,12 @@ void TCanvas::fillClipped(int left, int top, int right, int bottom, TColor color
 }
 
 void TCanvas::FillRect(const TRect& rect) {
+    if (observer_) observer_->Filled(*this, rect);
     fillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, Brush.Color);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
+    if (observer_) observer_->TextDrawn(*this, x, y, text);
     TTerminalFace f = face();
     const std::uint64_t* masks = cellMasks(f);
     int cellWidth = f.CellWidth();
@@ -179,6 +181,7 @@ int TCanvas::TextHeight(std::string_view) const {
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     // The reader copies only between rectangles of the same size; other sizes would call for scaling.
+    if (observer_ && &source == this) observer_->Copied(*this, dest, sourceRect);
     int width = std::min(dest.Width(), sourceRect.Width());
     int height = std::min(dest.Height(), sourceRect.Height());
     if (width <= 0) return;

@@ -9,6 +9,20 @@
 #include "vcl/Graphics.h"
 #include "vcl/TerminalFont.h"
 
+class TCanvas;
+
+// Told of every drawing call a canvas takes, in the canvas's pixel coordinates and before the pixels
+// change: what a backend that shows character cells rather than pixels follows. The colours, the font
+// and the cell size are the canvas's at the time of the call.
+class TCanvasObserver {
+public:
+    virtual ~TCanvasObserver() = default;
+    virtual void TextDrawn(const TCanvas& canvas, int x, int y, std::string_view text) = 0;
+    virtual void Filled(const TCanvas& canvas, const TRect& rect) = 0;
+    // A copy within the canvas; copies from another canvas are not told.
+    virtual void Copied(const TCanvas& canvas, const TRect& dest, const TRect& source) = 0;
+};
+
 class TCanvas {
 public:
     TCanvas(int width, int height);
@@ -33,6 +47,8 @@ public:
     const TColor* Pixels() const { return pixels_.data(); }
     // Changes the buffer size; kept pixels stay at their place, new ones are black.
     void SetSize(int width, int height);
+    // One observer at most; nullptr for none.
+    void Observe(TCanvasObserver* observer) { observer_ = observer; }
 
 private:
     TTerminalFace face() const;
@@ -48,6 +64,7 @@ private:
     int height_;
     std::vector<TColor> pixels_;
     TPoint pen_;
+    TCanvasObserver* observer_ = nullptr;
 
     // The face of the last font size asked for, and the pixel rows of its cells.
     mutable std::optional<int> faceSize_;

@@ -14,6 +14,7 @@
 #include "vcl/Forms.h"
 #include "vcl/SdlInput.h"
 #include "vcl/SdlKeyTable.h"
+#include "vcl/WindowSystems.h"
 
 namespace {
 
@@ -319,6 +320,6 @@ int TSdlHost::Run() {
     return 0;
 }
 
-std::unique_ptr<TWindowSystem> MakeWindowSystem() {
+std::unique_ptr<TWindowSystem> MakeSdlWindowSystem() {
     return std::make_unique<TSdlHost>();
 }

@@ -4,12 +4,12 @@
 #include <SDL.h>
 
 #include "vcl/Forms.h"
+#include "vcl/KeyRules.h"
 #include "vcl/VirtualKeys.h"
 
 struct TSdlKey {
     SDL_Keycode Key;
-    WORD Vk;
-    WORD VkNumLockOff = 0;  // the keypad's second meaning while Num Lock is off; 0: same as Vk
+    TKeyMeaning Meaning;
 };
 
 constexpr TSdlKey SdlKeyTable[] = {
@@ -34,29 +34,29 @@ constexpr TSdlKey SdlKeyTable[] = {
     {SDLK_KP_MINUS, VK_SUBTRACT},
     {SDLK_KP_MULTIPLY, VK_MULTIPLY},
     {SDLK_KP_DIVIDE, VK_DIVIDE},
-    {SDLK_KP_0, VK_NUMPAD0, VK_INSERT},
-    {SDLK_KP_1, VK_NUMPAD0 + 1, VK_END},
-    {SDLK_KP_2, VK_NUMPAD0 + 2, VK_DOWN},
-    {SDLK_KP_3, VK_NUMPAD0 + 3, VK_NEXT},
-    {SDLK_KP_4, VK_NUMPAD0 + 4, VK_LEFT},
-    {SDLK_KP_5, VK_NUMPAD0 + 5, VK_CLEAR},
-    {SDLK_KP_6, VK_NUMPAD0 + 6, VK_RIGHT},
-    {SDLK_KP_7, VK_NUMPAD0 + 7, VK_HOME},
-    {SDLK_KP_8, VK_NUMPAD0 + 8, VK_UP},
-    {SDLK_KP_9, VK_NUMPAD0 + 9, VK_PRIOR},
-    {SDLK_KP_PERIOD, VK_DECIMAL, VK_DELETE},
-    {SDLK_F1, VK_F1},
-    {SDLK_F2, VK_F1 + 1},
-    {SDLK_F3, VK_F1 + 2},
-    {SDLK_F4, VK_F4},
-    {SDLK_F5, VK_F1 + 4},
-    {SDLK_F6, VK_F1 + 5},
-    {SDLK_F7, VK_F1 + 6},
-    {SDLK_F8, VK_F1 + 7},
-    {SDLK_F9, VK_F1 + 8},
-    {SDLK_F10, VK_F10},
-    {SDLK_F11, VK_F1 + 10},
-    {SDLK_F12, VK_F1 + 11},
+    {SDLK_KP_0, KeypadDigit(0)},
+    {SDLK_KP_1, KeypadDigit(1)},
+    {SDLK_KP_2, KeypadDigit(2)},
+    {SDLK_KP_3, KeypadDigit(3)},
+    {SDLK_KP_4, KeypadDigit(4)},
+    {SDLK_KP_5, KeypadDigit(5)},
+    {SDLK_KP_6, KeypadDigit(6)},
+    {SDLK_KP_7, KeypadDigit(7)},
+    {SDLK_KP_8, KeypadDigit(8)},
+    {SDLK_KP_9, KeypadDigit(9)},
+    {SDLK_KP_PERIOD, KeypadDecimal},
+    {SDLK_F1, {FunctionKey(1)}},
+    {SDLK_F2, {FunctionKey(2)}},
+    {SDLK_F3, {FunctionKey(3)}},
+    {SDLK_F4, {FunctionKey(4)}},
+    {SDLK_F5, {FunctionKey(5)}},
+    {SDLK_F6, {FunctionKey(6)}},
+    {SDLK_F7, {FunctionKey(7)}},
+    {SDLK_F8, {FunctionKey(8)}},
+    {SDLK_F9, {FunctionKey(9)}},
+    {SDLK_F10, {FunctionKey(10)}},
+    {SDLK_F11, {FunctionKey(11)}},
+    {SDLK_F12, {FunctionKey(12)}},
     {SDLK_EQUALS, VK_OEM_PLUS},
     {SDLK_PLUS, VK_OEM_PLUS},
     {SDLK_MINUS, VK_OEM_MINUS},
@@ -101,8 +101,7 @@ constexpr WORD VirtualKeyFor(const SDL_Keysym& key) {
     if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return key.sym;
     for (const TSdlKey& entry : SdlKeyTable) {
         if (entry.Key != key.sym) continue;
-        bool numLockOff = (key.mod & KMOD_NUM) == 0;
-        return numLockOff && entry.VkNumLockOff ? entry.VkNumLockOff : entry.Vk;
+        return VirtualKeyUnderNumLock(entry.Meaning, (key.mod & KMOD_NUM) != 0);
     }
     return VirtualKeyOfPlace(key.scancode);
 }

@@ -269,6 +269,7 @@ EM_BOOL TWebHost::onWheel(int, const EmscriptenWheelEvent* event, void* host) {
     return self.settle();
 }
 
-std::unique_ptr<TWindowSystem> MakeWindowSystem() {
+// The page is the only screen a browser build has.
+std::unique_ptr<TWindowSystem> MakeWindowSystem(TScreenChoice) {
     return std::make_unique<TWebHost>();
 }

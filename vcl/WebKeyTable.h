@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "vcl/Forms.h"
+#include "vcl/KeyRules.h"
 #include "vcl/VirtualKeys.h"
 
 struct TWebKey {
     std::string_view Code;  // KeyboardEvent.code: the key's place on the keyboard
-    WORD Vk;
-    WORD VkNumLockOff = 0;  // the keypad's second meaning while Num Lock is off; 0: same as Vk
+    TKeyMeaning Meaning;
 };
 
 constexpr TWebKey WebKeyTable[] = {
@@ -36,29 +36,29 @@ constexpr TWebKey WebKeyTable[] = {
     {"NumpadSubtract", VK_SUBTRACT},
     {"NumpadMultiply", VK_MULTIPLY},
     {"NumpadDivide", VK_DIVIDE},
-    {"Numpad0", VK_NUMPAD0, VK_INSERT},
-    {"Numpad1", VK_NUMPAD0 + 1, VK_END},
-    {"Numpad2", VK_NUMPAD0 + 2, VK_DOWN},
-    {"Numpad3", VK_NUMPAD0 + 3, VK_NEXT},
-    {"Numpad4", VK_NUMPAD0 + 4, VK_LEFT},
-    {"Numpad5", VK_NUMPAD0 + 5, VK_CLEAR},
-    {"Numpad6", VK_NUMPAD0 + 6, VK_RIGHT},
-    {"Numpad7", VK_NUMPAD0 + 7, VK_HOME},
-    {"Numpad8", VK_NUMPAD0 + 8, VK_UP},
-    {"Numpad9", VK_NUMPAD0 + 9, VK_PRIOR},
-    {"NumpadDecimal", VK_DECIMAL, VK_DELETE},
-    {"F1", VK_F1},
-    {"F2", VK_F1 + 1},
-    {"F3", VK_F1 + 2},
-    {"F4", VK_F4},
-    {"F5", VK_F1 + 4},
-    {"F6", VK_F1 + 5},
-    {"F7", VK_F1 + 6},
-    {"F8", VK_F1 + 7},
-    {"F9", VK_F1 + 8},
-    {"F10", VK_F10},
-    {"F11", VK_F1 + 10},
-    {"F12", VK_F1 + 11},
+    {"Numpad0", KeypadDigit(0)},
+    {"Numpad1", KeypadDigit(1)},
+    {"Numpad2", KeypadDigit(2)},
+    {"Numpad3", KeypadDigit(3)},
+    {"Numpad4", KeypadDigit(4)},
+    {"Numpad5", KeypadDigit(5)},
+    {"Numpad6", KeypadDigit(6)},
+    {"Numpad7", KeypadDigit(7)},
+    {"Numpad8", KeypadDigit(8)},
+    {"Numpad9", KeypadDigit(9)},
+    {"NumpadDecimal", KeypadDecimal},
+    {"F1", {FunctionKey(1)}},
+    {"F2", {FunctionKey(2)}},
+    {"F3", {FunctionKey(3)}},
+    {"F4", {FunctionKey(4)}},
+    {"F5", {FunctionKey(5)}},
+    {"F6", {FunctionKey(6)}},
+    {"F7", {FunctionKey(7)}},
+    {"F8", {FunctionKey(8)}},
+    {"F9", {FunctionKey(9)}},
+    {"F10", {FunctionKey(10)}},
+    {"F11", {FunctionKey(11)}},
+    {"F12", {FunctionKey(12)}},
     {"Equal", VK_OEM_PLUS},
     {"Minus", VK_OEM_MINUS},
     {"Semicolon", VK_OEM_1},
@@ -106,8 +106,7 @@ constexpr WORD VirtualKeyFor(std::string_view key, std::string_view code) {
     }
     for (const TWebKey& entry : WebKeyTable) {
         if (entry.Code != code) continue;
-        bool numLockOff = key.size() != 1;
-        return numLockOff && entry.VkNumLockOff ? entry.VkNumLockOff : entry.Vk;
+        return VirtualKeyUnderNumLock(entry.Meaning, key.size() == 1);
     }
     return VirtualKeyOfPlace(code);
 }

@@ -11,6 +11,8 @@
 //   dblclick             the second press of a double-click, before its MouseDown
 //   wheel DELTA          a wheel turn, 120 a notch, positive away from the user
 //   frame PATH           writes the canvas as RGBA bytes to PATH; prints "W H CLOSED ERRORS"
+//   cells                prints "COLUMNS ROWS CLOSED ERRORS", then a line per row of the text grid with
+//                        each cell as "U+XXXX/RRGGBB/RRGGBB": the character shown, text and background
 // The form is created and exposed before the first step, as when its window shows.
 #include <cstdio>
 #include <fstream>
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "shell/Unit1.h"
+#include "store/CodePage852.h"
 #include "vcl/HeadlessHost.h"
+#include "vcl/TermCells.h"
 #include "vcl/WebKeyTable.h"
 
 namespace {
@@ -39,11 +43,36 @@ void WriteFrame(const TCanvas& canvas, const std::string& path) {
     std::ofstream(path, std::ios::binary).write(rgba.data(), static_cast<std::streamsize>(rgba.size()));
 }
 
+void WriteCells(const TCellGrid& grid) {
+    for (int row = 0; row < grid.Rows(); ++row) {
+        for (int column = 0; column < grid.Columns(); ++column) {
+            const TCell& cell = grid.At(column, row);
+            std::printf("%sU+%04X/%06X/%06X", column ? " " : "",
+                        static_cast<unsigned>(kCodePage852[cell.Char]), cell.Text, cell.Back);
+        }
+        std::printf("\n");
+    }
+}
+
+// The headless host, with the form's drawing also kept as the cells a terminal shows.
+class TCellHost : public THeadlessHost {
+public:
+    void BoundsChanged(int left, int top, int width, int height) override {
+        THeadlessHost::BoundsChanged(left, top, width, height);
+        if (Canvas) Grid.FitTo(*Canvas);
+    }
+    TCellGrid Grid;
+    const TCanvas* Canvas = nullptr;
+};
+
 }  // namespace
 
 int main() {
-    THeadlessHost host;
+    TCellHost host;
     TForm1 form(host);
+    host.Canvas = form.Canvas;
+    form.Canvas->Observe(&host.Grid);
+    host.Grid.FitTo(*form.Canvas);
     form.Create();
     form.Expose();
     std::string line;
@@ -81,6 +110,11 @@ int main() {
             WriteFrame(*form.Canvas, path);
             std::cout << form.Canvas->Width() << ' ' << form.Canvas->Height() << ' ' << form.Closed() << ' '
                       << host.Errors.size() << std::endl;
+        } else if (verb == "cells") {
+            std::printf("%d %d %d %zu\n", host.Grid.Columns(), host.Grid.Rows(), form.Closed(),
+                        host.Errors.size());
+            WriteCells(host.Grid);
+            std::fflush(stdout);
         } else if (!verb.empty()) {
             std::cerr << "unknown step: " << line << '\n';
             return 2;
