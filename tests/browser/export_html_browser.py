@@ -3,11 +3,13 @@
 
 Exports the demo, opens its index page, checks that every link's cells show the reader's link colour
 (yellow on black) where the page puts them and that the text around them keeps its own colours, then
-follows a link and checks that the target page shows. Exits 77 (a skip for CTest) when Chromium or its
-driver is missing. --screenshot PATH also keeps the picture of the start page.
+follows a link and checks that the target page shows. When Chromium or its driver is missing it fails in
+CI (the environment defines CI) and elsewhere exits 77, a skip for CTest, saying so. --screenshot PATH
+also keeps the picture of the start page.
 """
 import argparse
 import io
+import os
 import shutil
 import subprocess
 import sys
@@ -102,7 +104,11 @@ def main():
     parser.add_argument("--screenshot", help="where to keep the picture of the start page")
     args = parser.parse_args()
     if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        print("chromium or chromedriver is not installed (scripts/deps.sh installs them)")
+        missing = "chromium or chromedriver is not installed (scripts/deps.sh installs them)"
+        if "CI" in os.environ:
+            print(f"missing in CI: {missing}")
+            return 1
+        print(f"missing: {missing} (a failure in CI)")
         return SKIP
     with tempfile.TemporaryDirectory() as work:
         site = Path(work) / "site"
