@@ -63,8 +63,9 @@ protected:
         }
         const TCanvas& canvas = *form->Canvas;
         const TColor* pixels = canvas.Pixels();
-        return {form->SelectedLink, form->TopLine,
-                std::vector<TColor>(pixels, pixels + static_cast<std::size_t>(canvas.Width()) * canvas.Height())};
+        return {
+            form->SelectedLink, form->TopLine,
+            std::vector<TColor>(pixels, pixels + static_cast<std::size_t>(canvas.Width()) * canvas.Height())};
     }
 };
 
@@ -87,7 +88,8 @@ TEST_P(LinkCursor, WheelActsLikeTheArrowKeys) {
         CursorState byWheel = Apply(c, wheel);
         EXPECT_EQ(byWheel.selected, byKey.selected) << (key == Move::Down ? "down" : "up");
         EXPECT_EQ(byWheel.top, byKey.top) << (key == Move::Down ? "down" : "up");
-        EXPECT_TRUE(byWheel.pixels == byKey.pixels) << (key == Move::Down ? "down" : "up") << ": the pictures differ";
+        EXPECT_TRUE(byWheel.pixels == byKey.pixels)
+            << (key == Move::Down ? "down" : "up") << ": the pictures differ";
     }
 }
 

@@ -7,13 +7,15 @@
 
 #include <cstdlib>
 
-inline bool InContinuousIntegration() { return std::getenv("CI") != nullptr; }
+inline bool InContinuousIntegration() {
+    return std::getenv("CI") != nullptr;
+}
 
 // A statement that ends the test: FOLIANTA_MISSING("tidy (scripts/deps.sh installs it)");
-#define FOLIANTA_MISSING(what)                                          \
-    do {                                                                \
-        if (InContinuousIntegration())                                  \
-            GTEST_FAIL() << "missing in CI: " << (what);                \
-        else                                                            \
+#define FOLIANTA_MISSING(what)                                             \
+    do {                                                                   \
+        if (InContinuousIntegration())                                     \
+            GTEST_FAIL() << "missing in CI: " << (what);                   \
+        else                                                               \
             GTEST_SKIP() << "missing: " << (what) << " (a failure in CI)"; \
     } while (false)

@@ -48,7 +48,8 @@ std::string MountReadOnly(const char* path, bool& mounted) {
     if (std::string refused = PrivateMountNamespace(); !refused.empty()) return refused;
     if (mount(path, path, nullptr, MS_BIND, nullptr) != 0) return std::strerror(errno);
     mounted = true;
-    if (mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return std::strerror(errno);
+    if (mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return std::strerror(errno);
     return "";
 }
 
@@ -59,7 +60,8 @@ constexpr int CannotDropPrivileges = 77;
 bool BecomeNobody() {
     if (geteuid() != 0) return true;
     const passwd* nobody = getpwnam("nobody");
-    return nobody && setgroups(0, nullptr) == 0 && setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
+    return nobody && setgroups(0, nullptr) == 0 &&
+           setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) == 0 &&
            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) == 0;
 }
 
@@ -110,9 +112,11 @@ protected:
         unprivileged_ = true;
         // Readable for "nobody", writable for no one but root.
         fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
         for (const fs::directory_entry& file : fs::directory_iterator(dir.Path()))
-            fs::permissions(file.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(file.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
     // Runs the reader's part of a test: in this process on a mounted folder; otherwise in a child process
@@ -134,7 +138,8 @@ protected:
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         if (WIFEXITED(status) && WEXITSTATUS(status) == CannotDropPrivileges)
-            FOLIANTA_MISSING("the right to run as the user nobody (setresuid), needed where mounting is refused");
+            FOLIANTA_MISSING(
+                "the right to run as the user nobody (setresuid), needed where mounting is refused");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the reader run as an unprivileged user failed (its failures are above), status " << status;
     }

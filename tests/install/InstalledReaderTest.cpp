@@ -65,7 +65,8 @@ TReadOnlyReader MakeReadOnly(const std::string& folder, const TTempDir& scripts)
     std::string refused = std::strerror(errno);
     std::printf("no read-only mount (%s): the reader runs as the user nobody instead\n", refused.c_str());
     if (std::system("command -v setpriv >/dev/null") != 0)
-        return {"", "setpriv (util-linux), to run the reader as nobody where mounting is refused (" + refused + ")"};
+        return {"", "setpriv (util-linux), to run the reader as nobody where mounting is refused (" +
+                        refused + ")"};
     const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups -- ";
     if (std::system((asNobody + "sh -c ': >\"$0/probe\"' '" + folder + "' 2>/dev/null").c_str()) == 0)
         return {"", "a folder the user nobody cannot write to: " + folder + " is writable for nobody"};
