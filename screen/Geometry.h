@@ -10,7 +10,7 @@
 #include "vcl/Canvas.h"
 #include "vcl/Graphics.h"
 
-static_assert(RGB(0, 0, 128) == DosPalette[1], "palette entries are window colours as they stand");
+static_assert(RGB(0, 0, 128) == PixelOf(DosPalette[1]), "palette entries are window colours as they stand");
 
 constexpr int Margin = 12;  // left and top margin of the text grid, in pixels
 // Row backgrounds and the cleared text area reach this far beyond the grid on the left and the right.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Release with assertions kept on).
+# Configures and builds into build/ (optimised, with debug information and assertions kept on:
+# cmake/Assertions.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -95,7 +95,7 @@ TEST(CanvasCopy, OverlappingCopiesWithinACanvasReadTheSourceAsItWasBefore) {
                 bool sourceInside = sx >= 0 && sx < 20 && sy >= 0 && sy < 10;
                 TColor expected = !copied        ? before.Pixel(x, y)
                                   : sourceInside ? before.Pixel(sx, sy)
-                                                 : clBlack;
+                                                 : PixelOf(clBlack);
                 ASSERT_EQ(canvas.Pixel(x, y), expected) << "at (" << x << ", " << y << ") copying to ("
                                                         << copy.Dest.Left << ", " << copy.Dest.Top << ")";
             }

@@ -91,7 +91,7 @@ TEST_F(DrawRowTest, ColorCodesFollowTheRuleForEveryByte) {
         Canvas().Brush.Color = Untouched;
         form->ApplyColorCode(static_cast<unsigned char>(c));
         SCOPED_TRACE(c);
-        EXPECT_EQ(Canvas().Brush.Color, c < 'a' ? clBlack : Green);
+        EXPECT_EQ(Canvas().Brush.Color, c < 'a' ? clBlack : PaletteColor(2, Green));
         int index = (c < 'a' ? c - 4 : c - 6) % 15;
         if (index >= 1 && index <= 14) {
             EXPECT_EQ(Canvas().Font.Color, form->Palette[index]);
@@ -107,7 +107,7 @@ TEST_F(DrawRowTest, ColorCodesFollowTheRuleForEveryByte) {
         for (char c : CodesOfIndex[index]) {
             form->ApplyColorCode(static_cast<unsigned char>(c));
             EXPECT_EQ(Canvas().Font.Color, form->Palette[index]) << c;
-            EXPECT_EQ(Canvas().Brush.Color, c >= 'a' ? Green : clBlack) << c;
+            EXPECT_EQ(Canvas().Brush.Color, c >= 'a' ? PaletteColor(2, Green) : clBlack) << c;
         }
 }
 

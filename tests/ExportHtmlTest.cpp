@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "Missing.h"
 #include "Pixels.h"
 #include "model/Markup.h"
 #include "model/Palette.h"
@@ -338,7 +339,7 @@ TEST_F(ExportHtml, WithoutStartIndexShowsTheEmptyScreenAndTheFooterMarksIt) {
 // tidy reports every fault of HTML5 it knows as a warning or an error; -e prints only those.
 TEST_F(ExportHtml, PagesAreValidHtml5) {
     if (std::system("command -v tidy >/dev/null") != 0)
-        GTEST_SKIP() << "tidy is not installed (scripts/deps.sh)";
+        FOLIANTA_MISSING("tidy (scripts/deps.sh installs it)");
     Export(MarkupDocument() + PageOf("\x01<&", {}));
     for (const std::string& file : Files("site")) {
         if (!file.ends_with(".html")) continue;

@@ -23,15 +23,24 @@ struct CursorCase {
     int expectedTop;
 };
 
+// What a move leaves: the selection, the view and the picture.
+struct CursorState {
+    int selected;
+    int top;
+    std::vector<TColor> pixels;
+};
+
 class LinkCursor : public ReaderTest, public testing::WithParamInterface<CursorCase> {
 protected:
-    void Run(const CursorCase& c, Move move) {
+    // The row's starting point, painted, then the move.
+    CursorState Apply(const CursorCase& c, Move move) {
         Start(PlainPage(100));
         form->TopLine = 10;
         form->RefillScreen();
         form->Links.clear();
         for (int line : c.linkLines) form->Links.push_back({line, 1, "T", "label"});
         form->SelectedLink = c.selected;
+        form->FormPaint(form.get());
         switch (move) {
             case Move::Down:
                 form->KeyDown(VK_DOWN, ssShift);
@@ -52,23 +61,36 @@ protected:
                 form->KeyDown(VK_RIGHT, ssAlt);
                 break;
         }
-        EXPECT_EQ(form->SelectedLink, c.expectedSelected);
-        EXPECT_EQ(form->TopLine, c.expectedTop);
-        ASSERT_FALSE(form->ScreenLines.empty());
-        EXPECT_EQ(form->ScreenLines.front(), form->PageLines[form->TopLine]);
+        const TCanvas& canvas = *form->Canvas;
+        const TColor* pixels = canvas.Pixels();
+        return {
+            form->SelectedLink, form->TopLine,
+            std::vector<TColor>(pixels, pixels + static_cast<std::size_t>(canvas.Width()) * canvas.Height())};
     }
 };
 
 TEST_P(LinkCursor, MovesOrScrollsAsTheTargetLies) {
     const CursorCase& c = GetParam();
-    Run(c, c.move);
+    CursorState after = Apply(c, c.move);
+    EXPECT_EQ(after.selected, c.expectedSelected);
+    EXPECT_EQ(after.top, c.expectedTop);
+    ASSERT_FALSE(form->ScreenLines.empty());
+    EXPECT_EQ(form->ScreenLines.front(), form->PageLines[form->TopLine]);
 }
 
-// One wheel notch towards the user is one Down, one away from the user is one Up.
+// One wheel notch towards the user is one Down, one away from the user is one Up: from every row's
+// starting point, the Left and Right rows' too, the notch leaves the selection, the view and every pixel
+// as the key does.
 TEST_P(LinkCursor, WheelActsLikeTheArrowKeys) {
     const CursorCase& c = GetParam();
-    if (c.move == Move::Down) Run(c, Move::WheelDown);
-    if (c.move == Move::Up) Run(c, Move::WheelUp);
+    for (auto [wheel, key] : {std::pair{Move::WheelDown, Move::Down}, std::pair{Move::WheelUp, Move::Up}}) {
+        CursorState byKey = Apply(c, key);
+        CursorState byWheel = Apply(c, wheel);
+        EXPECT_EQ(byWheel.selected, byKey.selected) << (key == Move::Down ? "down" : "up");
+        EXPECT_EQ(byWheel.top, byKey.top) << (key == Move::Down ? "down" : "up");
+        EXPECT_TRUE(byWheel.pixels == byKey.pixels)
+            << (key == Move::Down ? "down" : "up") << ": the pictures differ";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

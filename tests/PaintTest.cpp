@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Fixture.h"
 #include "Pixels.h"
 #include "screen/Geometry.h"
@@ -10,6 +12,23 @@ constexpr TColor Grey = RGB(128, 128, 128);
 constexpr TColor LightGrey = RGB(192, 192, 192);
 
 class Paint : public ReaderTest {};
+
+// The DOS colours as the window shows them, each carrying its palette index, which a backend of cells and
+// the exports read; a colour outside the palette has none.
+TEST(Palette, EachColourIsItsDosPixelWithItsIndex) {
+    constexpr std::array<TColor, 16> pixels = {
+        RGB(0, 0, 0),       RGB(0, 0, 128),   RGB(0, 128, 0),   RGB(0, 128, 128),
+        RGB(128, 0, 0),     RGB(128, 0, 128), RGB(128, 128, 0), RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
+        RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255)};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(PixelOf(DosPalette[i]), pixels[i]) << i;
+        EXPECT_EQ(PaletteIndexOf(DosPalette[i]), i);
+    }
+    EXPECT_EQ(PaletteIndexOf(BlackBackground), 0);
+    EXPECT_EQ(PaletteIndexOf(AltBackground), 2);
+    EXPECT_EQ(PaletteIndexOf(RGB(255, 255, 0)), -1);
+}
 
 TEST_F(Paint, WindowTakesTheFormulaSizeAtItsPlace) {
     Start("#START\nHello\n");
@@ -68,7 +87,7 @@ TEST_F(Paint, MissingDocumentOpensTheDesignedWindowWithOnlyTheStatusLine) {
     EXPECT_EQ(form->Height(), 402 + 31);
     EXPECT_EQ(form->RowCount, 25);
     EXPECT_EQ(form->CharWidth, 0);
-    EXPECT_EQ(form->Palette[8], Grey);
+    EXPECT_EQ(form->Palette[8], PaletteColor(8, Grey));
     EXPECT_FALSE(std::filesystem::exists(dir / "text.idx"));
 
     form->Expose();

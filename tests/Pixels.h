@@ -20,7 +20,7 @@ inline testing::AssertionResult CellShows(const TCanvas& canvas, int x, int y, T
                                           unsigned char ch, TColor foreground, TColor background) {
     for (int py = 0; py < face.CellHeight(); ++py)
         for (int px = 0; px < face.CellWidth(); ++px) {
-            TColor expected = face.Pixel(ch, px, py) ? foreground : background;
+            TColor expected = PixelOf(face.Pixel(ch, px, py) ? foreground : background);
             TColor actual = canvas.Pixel(x + px, y + py);
             if (actual != expected)
                 return testing::AssertionFailure()
@@ -33,7 +33,7 @@ inline testing::AssertionResult CellShows(const TCanvas& canvas, int x, int y, T
 inline testing::AssertionResult RectIs(const TCanvas& canvas, const TRect& r, TColor color) {
     for (int y = r.Top; y < r.Bottom; ++y)
         for (int x = r.Left; x < r.Right; ++x)
-            if (canvas.Pixel(x, y) != color)
+            if (canvas.Pixel(x, y) != PixelOf(color))
                 return testing::AssertionFailure()
                        << "(" << x << ", " << y << ") is " << ColorName(canvas.Pixel(x, y)) << " not "
                        << ColorName(color);

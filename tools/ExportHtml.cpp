@@ -14,19 +14,16 @@
 
 namespace {
 
-// Every colour a cell can take is a palette entry: the colour codes choose them, black and the
-// alternative background are entries 0 and 2.
-static_assert(DosPalette[0] == BlackBackground && DosPalette[2] == AltBackground);
-
+// Every colour a cell takes is a palette colour and names its class by its index.
 int PaletteIndex(TRgb color) {
-    auto found = std::find(DosPalette.begin(), DosPalette.end(), color);
-    assert(found != DosPalette.end());
-    return static_cast<int>(found - DosPalette.begin());
+    int index = PaletteIndexOf(color);
+    assert(index >= 0);
+    return index;
 }
 
 std::string CssColor(TRgb color) {
     char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(color));
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(PixelOf(color)));
     return text;
 }
 

@@ -1,6 +1,5 @@
 #include "tools/TerminalColor.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -13,10 +12,10 @@ namespace {
 // where they put blue and red.
 constexpr std::array<int, 16> AnsiColorOf = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-int AnsiColor(TRgb rgb) {
-    auto found = std::find(DosPalette.begin(), DosPalette.end(), rgb);
-    assert(found != DosPalette.end());
-    return AnsiColorOf[static_cast<std::size_t>(found - DosPalette.begin())];
+int AnsiColor(TRgb color) {
+    int index = PaletteIndexOf(color);
+    assert(index >= 0);
+    return AnsiColorOf[static_cast<std::size_t>(index)];
 }
 
 // Text colours 30-37 and 90-97, backgrounds 40-47 and 100-107.

@@ -101,7 +101,7 @@ void TCanvas::fillClipped(int left, int top, int right, int bottom, TColor color
 
 void TCanvas::FillRect(const TRect& rect) {
     if (observer_) observer_->Filled(*this, rect);
-    fillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, Brush.Color);
+    fillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, PixelOf(Brush.Color));
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -130,7 +130,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
 // eight pixels at a time across cell borders. Only the rows are clipped: the text lies within the width.
 void TCanvas::drawRun(int x, int y, std::string_view text, const std::uint64_t* masks, int cellWidth,
                       int cellHeight) {
-    const TColor background = Brush.Color, difference = Font.Color ^ Brush.Color;
+    const TColor background = PixelOf(Brush.Color), difference = PixelOf(Font.Color ^ Brush.Color);
     const TQuad background4 = TQuad{} + background, difference4 = TQuad{} + difference;
     std::array<const std::uint64_t*, StreamedLength> glyphs;
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -153,7 +153,7 @@ void TCanvas::drawCell(int cellLeft, int y, const std::uint64_t* masks, int cell
     int left = std::max(cellLeft, 0), right = std::min(cellLeft + cellWidth, width_);
     int top = std::max(y, 0), bottom = std::min(y + cellHeight, height_);
     if (left >= right) return;
-    const TColor background = Brush.Color, difference = Font.Color ^ Brush.Color;
+    const TColor background = PixelOf(Brush.Color), difference = PixelOf(Font.Color ^ Brush.Color);
     for (int py = top; py < bottom; ++py) {
         std::uint64_t bits = masks[py - y] >> (left - cellLeft);
         drawBits(&pixels_[static_cast<size_t>(py) * width_ + left], right - left, bits, background,
@@ -167,7 +167,7 @@ void TCanvas::drawCellPixelwise(int cellLeft, int y, const TTerminalFace& face, 
     for (int py = top; py < bottom; ++py) {
         TColor* row = &pixels_[static_cast<size_t>(py) * width_];
         for (int px = left; px < right; ++px)
-            row[px] = face.Pixel(ch, px - cellLeft, py - y) ? Font.Color : Brush.Color;
+            row[px] = PixelOf(face.Pixel(ch, px - cellLeft, py - y) ? Font.Color : Brush.Color);
     }
 }
 
@@ -208,13 +208,13 @@ void TCanvas::copyRow(int destX, int destY, const TCanvas& source, int sourceX, 
         std::memmove(row + destX + insideFrom,
                      &source.pixels_[static_cast<size_t>(sourceY) * source.width_ + sourceX + insideFrom],
                      static_cast<size_t>(insideTo - insideFrom) * sizeof(TColor));
-    std::fill(row + destX + from, row + destX + insideFrom, clBlack);
-    std::fill(row + destX + insideTo, row + destX + to, clBlack);
+    std::fill(row + destX + from, row + destX + insideFrom, PixelOf(clBlack));
+    std::fill(row + destX + insideTo, row + destX + to, PixelOf(clBlack));
 }
 
 void TCanvas::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
-    std::vector<TColor> resized(static_cast<size_t>(width) * height, clBlack);
+    std::vector<TColor> resized(static_cast<size_t>(width) * height, PixelOf(clBlack));
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(&pixels_[static_cast<size_t>(y) * width_], std::min(width, width_),
                     &resized[static_cast<size_t>(y) * width]);

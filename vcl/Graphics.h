@@ -4,15 +4,21 @@
 #include <cstdint>
 #include <string>
 
-using TColor = std::uint32_t;  // 0x00RRGGBB, the layout of the window surface's pixels
+#include "model/Palette.h"
 
+// A colour as model/Palette.h lays it out: the pixel 0x00RRGGBB, the layout of the window surface's
+// pixels, and a palette colour's index in the byte above, which a backend of cells reads
+// (PaletteIndexOf) and the surface leaves out (PixelOf).
+using TColor = TRgb;
+
+// A colour outside the palette.
 constexpr TColor RGB(int r, int g, int b) {
     return (static_cast<TColor>(r) << 16) | (static_cast<TColor>(g) << 8) | static_cast<TColor>(b);
 }
 
-constexpr TColor clBlack = RGB(0, 0, 0);
-constexpr TColor clWhite = RGB(255, 255, 255);
-constexpr TColor clGreen = RGB(0, 128, 0);
+constexpr TColor clBlack = DosPalette[0];
+constexpr TColor clWhite = DosPalette[15];
+constexpr TColor clGreen = DosPalette[2];
 
 struct TPoint {
     int X = 0;

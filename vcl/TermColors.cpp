@@ -1,5 +1,6 @@
 #include "vcl/TermColors.h"
 
+#include <cassert>
 #include <string_view>
 
 #include "model/Palette.h"
@@ -7,22 +8,6 @@
 TColorDepth ColorDepthAnnounced(const char* colorTerm) {
     std::string_view announced = colorTerm ? colorTerm : "";
     return announced == "truecolor" || announced == "24bit" ? TColorDepth::Direct : TColorDepth::Ansi16;
-}
-
-// Every colour the screen draws in is a palette entry or black, so the colour itself is looked up.
-// Once cell colours carry their palette index this lookup goes: the index is read, not searched.
-int DosIndexOf(TColor color) {
-    int nearest = 0;
-    long best = -1;
-    for (int index = 0; index < static_cast<int>(DosPalette.size()); ++index) {
-        auto channel = [&](int shift) {
-            long d = static_cast<long>((color >> shift) & 255) - ((DosPalette[index] >> shift) & 255);
-            return d * d;
-        };
-        long distance = channel(16) + channel(8) + channel(0);
-        if (best < 0 || distance < best) nearest = index, best = distance;
-    }
-    return nearest;
 }
 
 namespace {
@@ -37,16 +22,19 @@ void AppendParameter(std::string& out, int value) {
 
 // 30-37 and 90-97 for the text, 40-47 and 100-107 for the background.
 void AppendAnsi(std::string& out, TColor color, int base) {
-    int ansi = AnsiOfDos[DosIndexOf(color)];
+    int dos = PaletteIndexOf(color);
+    assert(dos >= 0);
+    int ansi = AnsiOfDos[dos];
     AppendParameter(out, ansi < 8 ? base + ansi : base + 60 + ansi - 8);
 }
 
 void AppendDirect(std::string& out, TColor color, int selector) {
     AppendParameter(out, selector);
     AppendParameter(out, 2);
-    AppendParameter(out, (color >> 16) & 255);
-    AppendParameter(out, (color >> 8) & 255);
-    AppendParameter(out, color & 255);
+    TRgb pixel = PixelOf(color);
+    AppendParameter(out, (pixel >> 16) & 255);
+    AppendParameter(out, (pixel >> 8) & 255);
+    AppendParameter(out, pixel & 255);
 }
 
 }  // namespace

@@ -11,8 +11,5 @@ enum class TColorDepth { Ansi16, Direct };
 // What COLORTERM announces: "truecolor" or "24bit" for 24-bit colour.
 TColorDepth ColorDepthAnnounced(const char* colorTerm);
 
-// The DOS palette index (0 black to 15 white) of a colour the screen draws in.
-int DosIndexOf(TColor color);
-
 // Appends the SGR sequence that sets the text colour, the background, or both (either may be left out).
 void AppendColors(std::string& out, TColorDepth depth, const TColor* text, const TColor* back);

@@ -1,6 +1,6 @@
 #include "vcl/TerminalFont.h"
 
-#include "TerminalGlyphs.inc"  // kTerminalStrikes, smallest first; written by tools/glyphgen
+#include "TerminalGlyphs.inc"  // kTerminalStrikes, smallest first; written by gen/glyphgen
 
 namespace {
 

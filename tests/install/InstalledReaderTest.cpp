@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "model/Links.h"
 #include "store/PageIndex.h"
 #include "store/PageReader.h"
+#include "tests/Missing.h"
 #include "tests/e2e/ReaderFixture.h"
 #include "tests/e2e/XSession.h"
 
@@ -38,19 +40,40 @@ std::string ReadFile(const std::string& path) {
     return bytes.str();
 }
 
-// Makes the folder read-only for this process and its children. Root ignores file modes, so for root
-// it takes a read-only bind mount in a private mount namespace; empty on success, else why not.
-std::string MakeReadOnly(const std::string& folder) {
+// The reader as the test starts it on a folder it cannot write to, or why there is none.
+struct TReadOnlyReader {
+    std::string Program;
+    std::string Missing;
+};
+
+// Makes the folder read-only for the reader. A user's folder loses its write permission. Root ignores
+// file modes: it takes a read-only bind mount in a private mount namespace, as a mounted disc is, and
+// where mounting is refused (a container without the right to mount), the reader runs as the user
+// "nobody" through setpriv, for whom the installed folder's modes refuse every write. The wrapper that
+// does so is written into scripts.
+TReadOnlyReader MakeReadOnly(const std::string& folder, const TTempDir& scripts) {
+    const std::string reader = Prefix + "/bin/folianta";
     if (geteuid() != 0) {
         fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
-        return "";
+        return {reader, ""};
     }
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-        return std::strerror(errno);
-    return "";
+    if (unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
+        return {reader, ""};
+    std::string refused = std::strerror(errno);
+    std::printf("no read-only mount (%s): the reader runs as the user nobody instead\n", refused.c_str());
+    if (std::system("command -v setpriv >/dev/null") != 0)
+        return {"", "setpriv (util-linux), to run the reader as nobody where mounting is refused (" +
+                        refused + ")"};
+    const std::string asNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups -- ";
+    if (std::system((asNobody + "sh -c ': >\"$0/probe\"' '" + folder + "' 2>/dev/null").c_str()) == 0)
+        return {"", "a folder the user nobody cannot write to: " + folder + " is writable for nobody"};
+    const std::string wrapper = scripts / "folianta-as-nobody";
+    WriteFile(wrapper, "#!/bin/sh\nexec " + asNobody + "'" + reader + "'\n");
+    fs::permissions(wrapper, fs::perms::owner_all);
+    return {wrapper, ""};
 }
 
 struct TLinkCells {
@@ -100,12 +123,14 @@ TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
     ASSERT_LT(first.Row, StartRows);
     std::string index = ReadFile(Demo + "/text.idx");
 
-    std::string refused = MakeReadOnly(Demo);
-    if (!refused.empty()) GTEST_SKIP() << "cannot make the demo folder read-only: " << refused;
-    ASSERT_FALSE(std::ofstream(Demo + "/probe")) << "the demo folder is still writable";
+    TTempDir scripts;
+    TReadOnlyReader readOnly = MakeReadOnly(Demo, scripts);
+    if (!readOnly.Missing.empty()) FOLIANTA_MISSING(readOnly.Missing);
+    if (readOnly.Program == Prefix + "/bin/folianta")
+        ASSERT_FALSE(std::ofstream(Demo + "/probe")) << "the demo folder is still writable";
 
     TXSession x;
-    std::unique_ptr<TProcess> reader = x.Start(Prefix + "/bin/folianta", Demo);
+    std::unique_ptr<TProcess> reader = x.Start(readOnly.Program, Demo);
     Window window = x.FindWindow("Folianta", ReaderTimeout);
     ASSERT_NE(window, 0u) << reader->Stderr();
     bool shown = WaitUntil(
