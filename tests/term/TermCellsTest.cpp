@@ -58,7 +58,7 @@ protected:
                 int left = ColumnX(column, face.CellWidth()) + shift, top = RowY(row, face.CellHeight());
                 for (int y = 0; y < face.CellHeight(); ++y)
                     for (int x = 0; x < face.CellWidth(); ++x) {
-                        TColor want = face.Pixel(cell.Char, x, y) ? cell.Text : cell.Back;
+                        TColor want = PixelOf(face.Pixel(cell.Char, x, y) ? cell.Text : cell.Back);
                         ASSERT_EQ(canvas.Pixel(left + x, top + y), want)
                             << "cell (" << column << ", " << row << ") pixel (" << x << ", " << y << ")";
                     }
