@@ -66,6 +66,11 @@ std::size_t ForEachLine(std::string_view bytes, TEach each) {
     return start;
 }
 
+std::string Size(std::size_t bytes) {
+    constexpr std::size_t MiB = 1 << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
 // Whole documents go through the coder in pieces, so that the reader's positions inside a piece stay far
 // below 2 GiB whatever the document's size.
 std::string CodeWhole(TDocumentCoder::TWay way, std::string_view document) {
@@ -126,16 +131,16 @@ void TDocumentCoder::Put(std::string_view bytes, std::string& out) {
         afterData(pending_, out);
         pending_.clear();
     } else if (pending_.size() > maxLine_) {
-        throw TDocumentError(lineNumber_ + 1, maxLine_ + 1,
-                             "line longer than " + std::to_string(maxLine_) +
-                                 " bytes: a line is converted whole in memory, and this is the most");
+        throw TDocumentError(
+            lineNumber_ + 1, maxLine_ + 1,
+            "line longer than " + Size(maxLine_) + ", the most a conversion holds in memory");
     }
 }
 
 void TDocumentCoder::Finish(std::string& out) {
-    if (!dataEnded_) codeLines(pending_, out);
-    if (dataEnded_) afterData(pending_, out);
+    std::string rest = std::move(pending_);
     pending_.clear();
+    dataEnded_ ? afterData(rest, out) : codeLines(rest, out);
 }
 
 void TDocumentCoder::codeLines(std::string_view lines, std::string& out) {

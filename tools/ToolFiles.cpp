@@ -62,7 +62,11 @@ std::string FollowLinks(const std::string& path) {
 TInputFile::TInputFile(const std::string& path) : path_(path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) throw TFileError("cannot read " + path + ": " + SystemReason());
+    if (fd_ < 0) {
+        int error = errno;
+        RefuseIrregularFile(path);  // a socket cannot be opened at all: say what it is
+        throw TFileError("cannot read " + path + ": " + SystemReason(error));
+    }
     struct stat info;
     std::string reason;
     if (::fstat(fd_, &info) != 0)
