@@ -442,4 +442,18 @@ TEST_F(FoliantaTool, OutputsThatAreNoRegularFile) {
     EXPECT_EQ(ReadFile(work / "text.dta"), document);
 }
 
+// Import holds the whole source in memory: a larger source is refused by its size before it is read.
+TEST_F(FoliantaTool, ImportRefusesASourceLargerThanItHolds) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "big.txt", "");
+    fs::resize_file(work / "big.txt", std::uintmax_t{300} << 20);  // sparse: no disk, no time
+
+    TRun run = RunBounded(work, "import big.txt out.dta");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(
+        run.Errors,
+        "folianta-tool: cannot read big.txt: larger than 256 MiB, the most this command holds in memory\n");
+    EXPECT_EQ(Contents(work), (std::set<std::string>{"big.txt"}));
+}
+
 }  // namespace

@@ -77,6 +77,7 @@ TInputFile::TInputFile(const std::string& path) : path_(path) {
         ::close(fd_);
         throw TFileError("cannot read " + path + ": " + reason);
     }
+    size_ = static_cast<std::size_t>(info.st_size);
 }
 
 TInputFile::~TInputFile() {
@@ -100,13 +101,18 @@ void RefuseIrregularFile(const std::string& path) {
         throw TFileError("cannot read " + path + ": " + NotRegularReason(info.st_mode));
 }
 
+// A file that grows while it is read is refused once it passes the limit too.
 std::string ReadWholeFile(const std::string& path, std::size_t limit) {
     TInputFile file(path);
+    auto refuse = [&] {
+        throw TFileError("cannot read " + path + ": larger than " + std::to_string(limit >> 20) +
+                         " MiB, the most this command holds in memory");
+    };
+    if (file.Size() > limit) refuse();
     std::string bytes, piece;
+    bytes.reserve(file.Size());
     while (file.Read(piece)) {
-        if (piece.size() > limit - bytes.size())
-            throw TFileError("cannot read " + path + ": larger than " + std::to_string(limit >> 20) +
-                             " MiB, the most this command holds in memory");
+        if (piece.size() > limit - bytes.size()) refuse();
         bytes += piece;
     }
     return bytes;

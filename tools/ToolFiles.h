@@ -30,12 +30,15 @@ public:
 
     // Reads the next piece of at most PieceSize bytes into piece; false at the end of the file.
     bool Read(std::string& piece);
+    // The file's size when it was opened.
+    std::size_t Size() const { return size_; }
 
     static constexpr std::size_t PieceSize = 1 << 20;
 
 private:
     std::string path_;
     int fd_;
+    std::size_t size_ = 0;
 };
 
 // Refuses, with a TFileError that says what it is, a path that names something other than a regular file
