@@ -188,12 +188,6 @@ void TOutputFile::fail() {
     throw TFileError("cannot write " + path_ + ": " + SystemReason());
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    TOutputFile file(path);
-    file.Write(bytes);
-    file.Commit();
-}
-
 void RefuseSameFile(const std::string& input, const std::string& output) {
     struct stat in, out;
     if (::stat(input.c_str(), &in) != 0) return;

@@ -76,8 +76,6 @@ private:
     bool ownsFd_ = true;
 };
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
 // Refuses, with a TFileError, to write output over input: the same file by any name or link, standard
 // output included.
 void RefuseSameFile(const std::string& input, const std::string& output);
