@@ -52,12 +52,6 @@ void CheckEncodable(std::string_view raw, std::string_view line, std::size_t lin
         throw TDocumentError(lineNumber, column + 1, UnencodableMessage(raw[column]));
 }
 
-// A file whose first byte is "#" counts as plain. A CR in front of it changes that byte without changing
-// any line, since the reader drops a CR that is not followed by LF.
-void GuardFirstByte(std::string& stored) {
-    if (stored.starts_with('#')) stored.insert(stored.begin(), CarriageReturn);
-}
-
 // Calls each(raw, line, end) for every line the reader reads from bytes, raw being the line's bytes
 // without its terminator. Returns where the data ends: the bytes from there on the reader never reads.
 template <typename TEach>
@@ -74,6 +68,22 @@ std::size_t ForEachLine(std::string_view bytes, TEach each) {
         start = next;
     }
     return start;
+}
+
+std::string Size(std::size_t bytes) {
+    constexpr std::size_t MiB = 1 << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// Whole documents go through the coder in pieces, so that the reader's positions inside a piece stay far
+// below 2 GiB whatever the document's size.
+std::string CodeWhole(TDocumentCoder::TWay way, std::string_view document) {
+    constexpr std::size_t Piece = 1 << 20;
+    TDocumentCoder coder(way);
+    std::string result;
+    for (std::size_t at = 0; at < document.size(); at += Piece) coder.Put(document.substr(at, Piece), result);
+    coder.Finish(result);
+    return result;
 }
 
 }  // namespace
@@ -93,32 +103,79 @@ std::string EncodeLine(std::string_view text) {
 // Every line keeps its terminator, and what follows the end of the data (DOS editors' Ctrl-Z end mark)
 // is kept as it stands, so decoding gives back every byte.
 std::string EncodeDocument(std::string_view plain) {
-    std::string stored;
-    std::size_t lineNumber = 0;
-    std::size_t dataEnd =
-        ForEachLine(plain, [&](std::string_view raw, const std::string& line, TLineEnd end) {
-            CheckEncodable(raw, line, ++lineNumber);
-            stored += EncodeLine(line);
-            stored += TerminatorOf(end);
-        });
-    stored += plain.substr(dataEnd);
-    GuardFirstByte(stored);
-    return stored;
+    return CodeWhole(TDocumentCoder::TWay::Encode, plain);
 }
 
 std::string DecodeDocument(std::string_view stored) {
-    if (stored.starts_with('#')) {
-        throw TDocumentError(1, 1, "the file begins with \"#\": the reader takes it as plain, not encoded");
+    return CodeWhole(TDocumentCoder::TWay::Decode, stored);
+}
+
+// Every LF ends a line, whatever came before it in the line (a Ctrl-Z only cuts the text), so the bytes up
+// to the last LF taken are whole lines, which the reader reads alone as it would read them in the file.
+void TDocumentCoder::Put(std::string_view bytes, std::string& out) {
+    if (dataEnded_) return afterData(bytes, out);
+    if (!started_ && !bytes.empty()) {
+        started_ = true;
+        if (way_ == TWay::Decode && bytes.front() == '#')
+            throw TDocumentError(1, 1,
+                                 "the file begins with \"#\": the reader takes it as plain, not encoded");
     }
-    std::string text;
-    bool atLineStart = true;
-    std::size_t dataEnd = ForEachLine(stored, [&](std::string_view, const std::string& line, TLineEnd end) {
-        text += DecodeLine(line);
-        text += TerminatorOf(end);
-        atLineStart = end != TLineEnd::None;
-    });
-    // Data that ended inside a line (a second Ctrl-Z after one that cut it) would read on in a plain file
-    // if what follows were kept, so only an end mark at the start of a line is kept.
-    if (atLineStart) text += stored.substr(dataEnd);
-    return text;
+    std::size_t lineFeed = bytes.rfind('\n');
+    if (lineFeed != std::string_view::npos) {
+        std::size_t whole = pending_.size() + lineFeed + 1;
+        pending_.append(bytes);
+        codeLines(std::string_view(pending_).substr(0, whole), out);
+        pending_.erase(0, whole);
+    } else {
+        pending_.append(bytes);
+    }
+    // The data may have ended where the pending bytes begin; what follows is then no line.
+    if (!dataEnded_ && pending_.size() > maxLine_) dataEnded_ = TTextReader(TInMemory{pending_}).Eof();
+    if (dataEnded_) {
+        afterData(pending_, out);
+        pending_.clear();
+    } else if (pending_.size() > maxLine_) {
+        throw TDocumentError(
+            lineNumber_ + 1, maxLine_ + 1,
+            "line longer than " + Size(maxLine_) + ", the most a conversion holds in memory");
+    }
+}
+
+void TDocumentCoder::Finish(std::string& out) {
+    std::string rest = std::move(pending_);
+    pending_.clear();
+    dataEnded_ ? afterData(rest, out) : codeLines(rest, out);
+}
+
+void TDocumentCoder::codeLines(std::string_view lines, std::string& out) {
+    std::size_t dataEnd =
+        ForEachLine(lines, [&](std::string_view raw, const std::string& line, TLineEnd end) {
+            ++lineNumber_;
+            if (way_ == TWay::Encode) {
+                CheckEncodable(raw, line, lineNumber_);
+                emit(EncodeLine(line), out);
+            } else {
+                emit(DecodeLine(line), out);
+                atLineStart_ = end != TLineEnd::None;
+            }
+            emit(TerminatorOf(end), out);
+        });
+    if (dataEnd == lines.size()) return;
+    dataEnded_ = true;
+    afterData(lines.substr(dataEnd), out);
+}
+
+// Data that ended inside a line (a second Ctrl-Z after one that cut it) would read on in a plain file if
+// what follows were kept, so decoding keeps only an end mark at the start of a line.
+void TDocumentCoder::afterData(std::string_view bytes, std::string& out) {
+    if (way_ == TWay::Encode || atLineStart_) emit(bytes, out);
+}
+
+// A file whose first byte is "#" counts as plain. A CR in front of it changes that byte without changing
+// any line, since the reader drops a CR that is not followed by LF.
+void TDocumentCoder::emit(std::string_view bytes, std::string& out) {
+    if (bytes.empty()) return;
+    if (!emitted_ && way_ == TWay::Encode && bytes.front() == '#') out += CarriageReturn;
+    emitted_ = true;
+    out += bytes;
 }

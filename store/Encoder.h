@@ -31,3 +31,33 @@ std::string EncodeDocument(std::string_view plain);
 // had, and an end mark after the data as it stands. Throws TDocumentError when the file begins with "#",
 // since the reader would take it as plain.
 std::string DecodeDocument(std::string_view stored);
+
+// EncodeDocument or DecodeDocument on a document that arrives piece by piece: the result leaves in pieces
+// too, and memory holds one line at a time. A line is held whole, since its halves are stored reversed;
+// one longer than maxLine bytes raises TDocumentError at its first byte past that.
+class TDocumentCoder {
+public:
+    enum class TWay { Encode, Decode };
+
+    explicit TDocumentCoder(TWay way, std::size_t maxLine = std::string::npos)
+        : way_(way), maxLine_(maxLine) {}
+
+    // Takes the next bytes of the document and appends to out what is complete of the result.
+    void Put(std::string_view bytes, std::string& out);
+    // Takes the end of the document and appends the rest of the result.
+    void Finish(std::string& out);
+
+private:
+    void codeLines(std::string_view lines, std::string& out);
+    void afterData(std::string_view bytes, std::string& out);
+    void emit(std::string_view bytes, std::string& out);
+
+    TWay way_;
+    std::size_t maxLine_;
+    std::string pending_;  // the bytes of a line not yet ended
+    std::size_t lineNumber_ = 0;
+    bool started_ = false;     // the first byte was taken
+    bool emitted_ = false;     // the first byte was given
+    bool dataEnded_ = false;   // an end of the data was met: what follows is not read as lines
+    bool atLineStart_ = true;  // the last line decoded ended with its terminator
+};

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fixture.h"
 #include "store/Encoder.h"
 #include "tools/Checks.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -183,6 +185,22 @@ TEST_F(CheckTest, CommandExitsByWhatItFound) {
 
     EXPECT_EQ(RunTool("check -d missing.dta").ExitCode, 2);
     EXPECT_EQ(RunTool("check text.dta").ExitCode, 2);
+}
+
+// The document is saved anew while it is checked, after its pages were scanned (the findings about the
+// whole document come between the two readings): the check stops with a message, whatever the new
+// headers are, instead of reading its page tables past their end.
+TEST_F(CheckTest, DocumentChangedBetweenReadingsStops) {
+    const std::string replacements[] = {"#A\n#B\n#C\n#D\n", "#B\n", "", "#HELP\n#START\n"};
+    for (const std::string& replacement : replacements) {
+        SCOPED_TRACE(replacement);
+        WriteFile("text.dta", "#A\n#B\n");
+        bool saved = false;
+        auto saveOnce = [&](const TFinding&) {
+            if (!std::exchange(saved, true)) WriteFile("text.dta", replacement);
+        };
+        EXPECT_THROW(CheckDocument("text.dta", {}, saveOnce), TFileError);
+    }
 }
 
 // The demo is clean: every link leads to a page, every page is reached, and all its text shows.

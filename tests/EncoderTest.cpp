@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "store/Encoder.h"
 #include "store/FragmentTable.h"
@@ -110,6 +112,60 @@ TEST(DecodeDocument, RefusesAPlainFile) {
         EXPECT_EQ(error.Line, 1u);
         EXPECT_EQ(error.Column, 1u);
         EXPECT_STREQ(error.what(), "the file begins with \"#\": the reader takes it as plain, not encoded");
+    }
+}
+
+// The coder gives the same bytes whatever pieces the document arrives in: lines, CR LF pairs, Ctrl-Z marks
+// and the bytes after the end of the data may all fall across pieces.
+TEST(DocumentCoder, PiecesGiveWhatTheWholeGives) {
+    std::minstd_rand random(19);
+    static constexpr char Bytes[] = {'a', 'b', ' ', '#', '\n', '\n', '\r', '\x1A', '\x01', '\xD7'};
+    for (int round = 0; round < 300; ++round) {
+        std::string document(random() % 200, ' ');
+        for (char& byte : document) byte = Bytes[random() % std::size(Bytes)];
+        for (auto way : {TDocumentCoder::TWay::Encode, TDocumentCoder::TWay::Decode}) {
+            SCOPED_TRACE(testing::PrintToString(document));
+            auto whole = [&](std::string_view bytes) {
+                return way == TDocumentCoder::TWay::Encode ? EncodeDocument(bytes) : DecodeDocument(bytes);
+            };
+            std::string expected;
+            try {
+                expected = whole(document);
+            } catch (const TDocumentError&) {
+                continue;
+            }
+            TDocumentCoder coder(way);
+            std::string pieces;
+            for (std::size_t at = 0; at < document.size();) {
+                std::size_t size = 1 + random() % 7;
+                coder.Put(std::string_view(document).substr(at, size), pieces);
+                at += size;
+            }
+            coder.Finish(pieces);
+            EXPECT_EQ(pieces, expected);
+        }
+    }
+}
+
+// A line longer than the coder holds is refused at its first byte past the limit; after the end of the
+// data no line is held, however long the stretch without a line feed.
+TEST(DocumentCoder, RefusesALineLongerThanItHolds) {
+    TDocumentCoder coder(TDocumentCoder::TWay::Encode, 8);
+    std::string out;
+    coder.Put("#A\nshort\n", out);
+    try {
+        coder.Put("123456789", out);
+        FAIL() << "no error";
+    } catch (const TDocumentError& error) {
+        EXPECT_EQ(error.Line, 3u);
+        EXPECT_EQ(error.Column, 9u);
+    }
+    for (auto way : {TDocumentCoder::TWay::Encode, TDocumentCoder::TWay::Decode}) {
+        TDocumentCoder afterData(way, 8);
+        std::string coded;
+        afterData.Put("x\n\x1A" + std::string(100, 'z'), coded);
+        afterData.Finish(coded);
+        EXPECT_EQ(coded.substr(coded.size() - 101), "\x1A" + std::string(100, 'z'));
     }
 }
 

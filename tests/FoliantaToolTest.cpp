@@ -1,10 +1,16 @@
 // Runs the folianta-tool program on files in a private directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -89,14 +95,21 @@ protected:
         std::string Output;
     };
 
-    // Runs the tool in directory with the given arguments (relative paths are taken from there).
-    TRun Run(const fs::path& directory, const std::string& arguments) {
+    // Runs the tool in directory with the given arguments (relative paths are taken from there), through
+    // launcher when one is given.
+    TRun Run(const fs::path& directory, const std::string& arguments, const std::string& launcher = "") {
         fs::path errors = root_ / "stderr";
         fs::path output = root_ / "stdout";
-        std::string command = "cd '" + directory.string() + "' && '" FOLIANTA_TOOL "' " + arguments + " >'" +
-                              output.string() + "' 2>'" + errors.string() + "'";
+        std::string command = "cd '" + directory.string() + "' && " + launcher + "'" FOLIANTA_TOOL "' " +
+                              arguments + " >'" + output.string() + "' 2>'" + errors.string() + "'";
         int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors), ReadFile(output)};
+    }
+
+    // Runs the tool as Run does, killed if it has not ended within a minute (then exit code 137), so that a
+    // tool that hangs fails the test instead of stalling it.
+    TRun RunBounded(const fs::path& directory, const std::string& arguments) {
+        return Run(directory, arguments, "timeout -s KILL 60 ");
     }
 
     // The index the reader writes when it starts on document in a directory of its own, and its page count.
@@ -320,6 +333,185 @@ TEST_F(FoliantaTool, IndexWithoutDocumentWritesNothing) {
     EXPECT_EQ(run.Errors, "folianta-tool: cannot index text.dta: File not found\n");
     EXPECT_EQ(run.Output, "");
     EXPECT_TRUE(Contents(work).empty());
+}
+
+// A Unix socket bound at path, as a program would leave one; its descriptor stays open for the test.
+void MakeSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+}
+
+// A file nobody may read. Root reads any file whatever its mode, so there the name is made unreadable
+// otherwise: as a path through a regular file, which is no folder.
+std::string MakeUnreadable(const fs::path& directory) {
+    WriteFile(directory / "secret", "#START\nx\n");
+    if (::geteuid() == 0) return "secret/in";
+    fs::permissions(directory / "secret", fs::perms::none);
+    return "secret";
+}
+
+// The commands that read a document, each with {in} for the document and {out} for its output, and
+// the exit code of each when the document cannot be read at all.
+struct TReadingCommand {
+    const char* Arguments;
+    int CannotRead;
+};
+
+constexpr TReadingCommand ReadingCommands[] = {
+    {"check -d {in}", 2},
+    {"index -d {in}", 1},
+    {"show START -d {in}", 1},
+    {"search x -d {in}", 2},
+    {"export text -d {in} out.txt", 1},
+    {"export html -d {in} site", 1},
+    {"export source -d {in} out.txt", 1},
+    {"encode {in} out.dta", 1},
+    {"decode {in} out.txt", 1},
+    {"import {in} out.dta", 1},
+};
+
+// An input a user can name and what each command of ReadingCommands makes of it: "r" its exit code for a
+// document it cannot read, a digit the exit code itself, "?" 0 or 1.
+struct THostileInput {
+    const char* Name;
+    std::function<std::string(const fs::path&)> Make;  // makes the input in the folder, returns its name
+    const char* Exits;
+};
+
+std::string RandomBytes(std::size_t size) {
+    std::minstd_rand random(19);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    bytes[0] = 'x';  // begins with no "#": an encoded document
+    return bytes;
+}
+
+// Every command answers every input within the bound, with a documented exit code and no signal; a
+// document it cannot read gets one line that names it, and leaves the folder as it was.
+TEST_F(FoliantaTool, HostileInputsGetAnAnswer) {
+    auto file = [](std::string name, std::string bytes) {
+        return [name, bytes](const fs::path& directory) {
+            WriteFile(directory / name, bytes);
+            return name;
+        };
+    };
+    const std::string longLine(20 << 20, 'a');  // past what encode and decode hold of one line
+    const THostileInput inputs[] = {
+        {"missing", [](const fs::path&) { return std::string("missing.dta"); }, "rrrrrrrrrr"},
+        {"folder", [](const fs::path& d) { return fs::create_directory(d / "in"), std::string("in"); },
+         "rrrrrrrrrr"},
+        {"FIFO nobody writes",
+         [](const fs::path& d) { return ::mkfifo((d / "in").c_str(), 0666), std::string("in"); },
+         "rrrrrrrrrr"},
+        {"socket", [](const fs::path& d) { return MakeSocket(d / "in"), std::string("in"); }, "rrrrrrrrrr"},
+        {"endless device", [](const fs::path&) { return std::string("/dev/zero"); }, "rrrrrrrrrr"},
+        {"unreadable", MakeUnreadable, "rrrrrrrrrr"},
+        {"empty", file("in.dta", ""), "1011000000"},
+        {"random bytes", file("in.dta", RandomBytes(4096)), "101?000101"},
+        {"line of 20 MiB", file("in.dta", "#START\n" + longLine + "\n"), "0001000110"},
+    };
+    int number = 0;
+    for (const THostileInput& input : inputs) {
+        for (std::size_t c = 0; c < std::size(ReadingCommands); ++c) {
+            const TReadingCommand& command = ReadingCommands[c];
+            SCOPED_TRACE(std::string(input.Name) + ": " + command.Arguments);
+            fs::path work = NewDirectory("case" + std::to_string(++number));
+            std::string in = input.Make(work);
+            std::set<std::string> before = Contents(work);
+
+            TRun run = RunBounded(work, Replace(command.Arguments, "{in}", in));
+            char expected = input.Exits[c];
+            if (expected == 'r') {
+                EXPECT_EQ(run.ExitCode, command.CannotRead);
+                EXPECT_NE(run.Errors.find(in), std::string::npos) << run.Errors;
+                EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+                EXPECT_EQ(Contents(work), before);
+            } else if (expected == '?') {
+                EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1) << run.ExitCode << run.Errors;
+            } else {
+                EXPECT_EQ(run.ExitCode, expected - '0') << run.Errors;
+            }
+            for (const std::string& name : Contents(work)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+        }
+    }
+}
+
+// An output that is no regular file is written where it stands; "-" is standard output; a symbolic link
+// is written through, the link kept; a FIFO nobody reads is reported at once.
+TEST_F(FoliantaTool, OutputsThatAreNoRegularFile) {
+    fs::path work = NewDirectory("work");
+    const std::string document = "#START\n\xA0rv\xA1zt\x8Er t\x81k\x94rf\xA3r\xA2g\x82p\n";
+    WriteFile(work / "text.dta", document);
+    const char* writers[] = {"export text {out}", "export source {out}", "encode text.dta {out}",
+                             "import plain.src {out}"};
+    ASSERT_EQ(Run(work, "export source plain.src").ExitCode, 0);
+
+    for (const char* writer : writers) {
+        SCOPED_TRACE(writer);
+        TRun toFile = Run(work, Replace(writer, "{out}", "file.out"));
+        ASSERT_EQ(toFile.ExitCode, 0) << toFile.Errors;
+        const std::string expected = ReadFile(work / "file.out");
+        fs::remove(work / "file.out");
+
+        TRun dash = Run(work, Replace(writer, "{out}", "-"));
+        EXPECT_EQ(dash.ExitCode, 0) << dash.Errors;
+        EXPECT_EQ(dash.Output, expected);
+        EXPECT_FALSE(fs::exists(work / "-"));
+
+        TRun devStdout = Run(work, Replace(writer, "{out}", "/dev/stdout"));
+        EXPECT_EQ(devStdout.ExitCode, 0) << devStdout.Errors;
+        EXPECT_EQ(devStdout.Output, expected);
+
+        EXPECT_EQ(Run(work, Replace(writer, "{out}", "/dev/null")).ExitCode, 0);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+        fs::create_directory(work / "real");
+        WriteFile(work / "real/target", "old");
+        fs::create_symlink("real/target", work / "link");
+        TRun throughLink = Run(work, Replace(writer, "{out}", "link"));
+        EXPECT_EQ(throughLink.ExitCode, 0) << throughLink.Errors;
+        EXPECT_TRUE(fs::is_symlink(work / "link"));
+        EXPECT_EQ(ReadFile(work / "real/target"), expected);
+        EXPECT_EQ(Contents(work / "real"), (std::set<std::string>{"target"}));
+        fs::remove_all(work / "real");
+        fs::remove(work / "link");
+
+        ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0666), 0);
+        TRun noReader = RunBounded(work, Replace(writer, "{out}", "fifo"));
+        EXPECT_EQ(noReader.ExitCode, 1);
+        EXPECT_EQ(noReader.Errors, "folianta-tool: cannot write fifo: no process reads it\n");
+        // The output is far smaller than the FIFO's buffer, so the tool ends before it is read.
+        int reader = ::open((work / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        TRun withReader = RunBounded(work, Replace(writer, "{out}", "fifo"));
+        EXPECT_EQ(withReader.ExitCode, 0) << withReader.Errors;
+        std::string received(expected.size() + 1, '\0');
+        ssize_t count = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        EXPECT_EQ(received.substr(0, count < 0 ? 0 : count), expected);
+        EXPECT_TRUE(fs::is_fifo(work / "fifo"));
+        fs::remove(work / "fifo");
+    }
+    EXPECT_EQ(ReadFile(work / "text.dta"), document);
+}
+
+// Import holds the whole source in memory: a larger source is refused by its size before it is read.
+TEST_F(FoliantaTool, ImportRefusesASourceLargerThanItHolds) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "big.txt", "");
+    fs::resize_file(work / "big.txt", std::uintmax_t{300} << 20);  // sparse: no disk, no time
+
+    TRun run = RunBounded(work, "import big.txt out.dta");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(
+        run.Errors,
+        "folianta-tool: cannot read big.txt: larger than 256 MiB, the most this command holds in memory\n");
+    EXPECT_EQ(Contents(work), (std::set<std::string>{"big.txt"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/Checks.h"
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -30,13 +31,19 @@ int Check(const TCheckArguments& arguments) {
     bool color = ColorAllowed(STDOUT_FILENO);
     TCheckSummary summary;
     try {
+        RefuseIrregularFile(path);
+        TFileStamp stamp(path);
         summary = CheckDocument(path, arguments.Options, [&](const TFinding& finding) {
             const TCheck& check = CheckOf(finding.Check);
             Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity,
                    finding.Message + " [" + std::string(check.Name) + "]");
         });
+        stamp.CheckUnchanged();
     } catch (const EInOutError& error) {
         ReportFailure("cannot check " + path + ": " + error.what());
+        return ExitCannotCheck;
+    } catch (const TFileError& error) {
+        ReportFailure(error.what());
         return ExitCannotCheck;
     }
     if (!std::cout.flush()) {

@@ -15,6 +15,7 @@
 #include "store/PageIndex.h"
 #include "store/SourceText.h"
 #include "store/Utf8.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -162,13 +163,15 @@ private:
             if (line.InPage) bodyLine(line.Text);
             characters(line.Text);
         }
-        assert(headerLines_.size() == pages_.size());
+        if (headerLines_.size() != pages_.size()) RaiseChanged(path_);
         targetsStart_.push_back(targets_.size());
     }
 
+    // The headers must be those the scan found, or the document was saved between the two readings.
     void header(const TDocumentLine& line) {
         current_ = static_cast<std::int32_t>(headerLines_.size());
-        assert(static_cast<std::size_t>(current_) < pages_.size() && pages_[current_].Name == line.Page);
+        if (static_cast<std::size_t>(current_) >= pages_.size() || pages_[current_].Name != line.Page)
+            RaiseChanged(path_);
         headerLines_.push_back(line.Number);
         targetsStart_.push_back(targets_.size());
         std::string_view written = WrittenPageName(line.Text);

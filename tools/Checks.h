@@ -97,6 +97,7 @@ using TFindingSink = std::function<void(const TFinding&)>;
 
 // Reads the document at path and hands each finding to sink as it is found: first those about the whole
 // document, then those of its lines in file order, then the pages no link reaches and the look of its
-// characters. Raises EInOutError when the document cannot be read. Memory stays that of the page names and
+// characters. Raises EInOutError when the document cannot be read, TFileError when it changed between
+// its two readings. Memory stays that of the page names and
 // the links between pages, whatever the size of the document.
 TCheckSummary CheckDocument(const std::string& path, const TCheckOptions& options, const TFindingSink& sink);

@@ -24,6 +24,12 @@ void AddExportHtmlCommand(TToolCommands& commands) {
     command.add_flag("--full-lines", settings->Options.FullLines,
                      "show what lies past column 80 (up to the 255-character cut)");
     command.callback([&commands, settings] {
+        // A site is a folder of files: standard output cannot take it.
+        if (settings->OutDir == StandardOutputName) {
+            ReportFailure("export html writes a folder: name one for OUTDIR");
+            commands.ExitCode = ExitUsage;
+            return;
+        }
         ExportHtmlSite(settings->Document, settings->OutDir, settings->Options);
         commands.ExitCode = ExitSuccess;
     });

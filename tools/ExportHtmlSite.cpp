@@ -180,7 +180,9 @@ void WriteIndex(const fs::path& folder, const THtmlSitePages& pages) {
 
 std::size_t ExportHtmlSite(const std::string& document, const std::string& outDir,
                            const THtmlOptions& options) {
+    RefuseIrregularFile(document);
     try {
+        TFileStamp stamp(document);
         std::vector<TIndexEntry> index;
         ScanPages(index, DataFileEncoded(document), document);
         THtmlSitePages pages(index);
@@ -189,6 +191,7 @@ std::size_t ExportHtmlSite(const std::string& document, const std::string& outDi
         WriteSiteFile(site.Path() / HtmlStyleSheetName, HtmlStyleSheet());
         std::size_t written = WritePages(document, site.Path(), pages, options);
         WriteIndex(site.Path(), pages);
+        stamp.CheckUnchanged();
         site.Commit();
         return written;
     } catch (const EInOutError& error) {

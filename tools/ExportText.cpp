@@ -77,7 +77,7 @@ private:
 
 // The text leaves in pieces of about a megabyte, so that memory stays that of a line and a piece whatever
 // the document's size.
-void WriteDocumentText(const std::string& document, bool targets, TAtomicFile& out) {
+void WriteDocumentText(const std::string& document, bool targets, TOutputFile& out) {
     constexpr std::size_t PieceSize = 1 << 20;
     TDocumentLines lines(document);
     std::string text;
@@ -100,8 +100,9 @@ void WriteDocumentText(const std::string& document, bool targets, TAtomicFile& o
 }
 
 int ExportText(const TExportArguments& arguments) {
+    RefuseIrregularFile(arguments.Document);
     RefuseSameFile(arguments.Document, arguments.Out);
-    TAtomicFile out(arguments.Out);
+    TOutputFile out(arguments.Out);
     try {
         WriteDocumentText(arguments.Document, arguments.Links, out);
     } catch (const EInOutError& error) {
@@ -117,7 +118,10 @@ int ExportText(const TExportArguments& arguments) {
 void AddExportTextCommand(TToolCommands& commands) {
     CLI::App& command = *commands.Export.add_subcommand("text", "write every page as UTF-8 text");
     auto arguments = std::make_shared<TExportArguments>();
-    command.add_option("OUT", arguments->Out, "the file to write; replaced only once complete")->required();
+    command
+        .add_option("OUT", arguments->Out,
+                    "the file to write (\"-\": standard output); replaced only once complete")
+        ->required();
     AddDocumentOption(command, arguments->Document);
     command.add_flag("--links", arguments->Links,
                      "follow each link's label with its target: \"label [TARGET]\"");

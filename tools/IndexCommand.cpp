@@ -6,10 +6,12 @@
 #include "store/PageIndex.h"
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
 int Index(const std::string& document) {
+    RefuseIrregularFile(document);
     TDocumentFiles files = DocumentFilesFor(document);
     try {
         std::vector<TIndexEntry> PageIndex;

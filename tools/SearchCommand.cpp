@@ -11,6 +11,7 @@
 #include "tools/Search.h"
 #include "tools/TerminalColor.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void Print(std::string& out, const TSearchHit& hit, bool color) {
 
 int Search(const TSearchArguments& arguments) {
     try {
+        RefuseIrregularFile(arguments.Document);
         TSearchPattern pattern(arguments.Pattern, arguments.Options);
         bool color = UseColor(arguments.Color, STDOUT_FILENO);
         TOutput output;
@@ -71,6 +73,8 @@ int Search(const TSearchArguments& arguments) {
         ReportFailure(error.what());
     } catch (const EInOutError& error) {
         ReportFailure("cannot read " + arguments.Document + ": " + error.what());
+    } catch (const TFileError& error) {
+        ReportFailure(error.what());
     }
     return ExitUsage;
 }

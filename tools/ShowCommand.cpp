@@ -18,6 +18,7 @@
 #include "tools/Search.h"
 #include "tools/TerminalColor.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ void PrintPlain(std::string& out, const TShownLine& shown) {
 }
 
 int Show(const TShowArguments& arguments) {
+    RefuseIrregularFile(arguments.Document);
     try {
+        TFileStamp stamp(arguments.Document);
         bool encoded = DataFileEncoded(arguments.Document);
         std::vector<TIndexEntry> pageIndex;
         ScanPages(pageIndex, encoded, arguments.Document);
@@ -93,6 +96,7 @@ int Show(const TShowArguments& arguments) {
         std::string currentLine;
         ReadPageLines(arguments.Document, pageIndex[page].Offset, encoded, pageLines, currentLine);
         std::vector<Cimkek> links;
+        stamp.CheckUnchanged();
         ExtractLinks(pageLines, links);
         bool color = UseColor(arguments.Color, STDOUT_FILENO);
         std::string out;

@@ -1,5 +1,6 @@
 // "import SOURCE OUT" and "export source OUT": a UTF-8 source to a code page 852 document and back, by the
-// source rule of store/SourceText.h. Both hold the whole file in memory.
+// source rule of store/SourceText.h. Import holds the whole source in memory, as its normalisation and
+// its list of faults are made; export streams the document through in pieces.
 #include <unistd.h>
 
 #include <iostream>
@@ -12,6 +13,11 @@
 #include "tools/ToolFiles.h"
 
 namespace {
+
+// The largest source import reads: it holds the source, the document and its encoded form at once.
+constexpr std::size_t MaxImportedSource = 256 << 20;
+// The longest line of an encoded document that export source decodes, as decode does.
+constexpr std::size_t MaxLineDecoded = 16 << 20;
 
 struct TImportOptions {
     std::string Source;
@@ -36,7 +42,8 @@ void ReportErrors(const std::string& path, const TImportedSource& imported) {
 
 int Import(const TImportOptions& options) {
     RefuseSameFile(options.Source, options.Out);
-    TImportedSource imported = ImportSource(ReadWholeFile(options.Source), {options.Transliterate});
+    TImportedSource imported =
+        ImportSource(ReadWholeFile(options.Source, MaxImportedSource), {options.Transliterate});
     if (imported.ErrorCount > 0) {
         ReportErrors(options.Source, imported);
         return ExitFailure;
@@ -60,16 +67,34 @@ int Import(const TImportOptions& options) {
 }
 
 // An encoded document leaves as its decoded text, which "import --encode" stores again: the same bytes for
-// every file the encoder wrote.
+// every file the encoder wrote. Every byte has its own source character, so pieces convert alone.
 int ExportSourceOf(const std::string& document, const std::string& out) {
     RefuseSameFile(document, out);
-    std::string bytes = ReadWholeFile(document);
-    if (DataFileEncoded(document)) {
-        bytes = DecodeDocument(bytes);
+    TInputFile input(document);
+    bool encoded = DataFileEncoded(document);
+    TOutputFile output(out);
+    TDocumentCoder decoder(TDocumentCoder::TWay::Decode, MaxLineDecoded);
+    std::string piece, decoded;
+    try {
+        while (input.Read(piece)) {
+            if (encoded) {
+                decoder.Put(piece, decoded);
+                piece.swap(decoded);
+                decoded.clear();
+            }
+            output.Write(ExportSource(piece));
+        }
+        if (encoded) decoder.Finish(decoded);
+    } catch (const TDocumentError& error) {
+        Report(std::cerr, ColorAllowed(STDERR_FILENO), {document, error.Line, error.Column}, TSeverity::Error,
+               error.what());
+        return ExitFailure;
+    }
+    output.Write(ExportSource(decoded));
+    output.Commit();
+    if (encoded)
         std::cerr << "folianta-tool: " << document
                   << " is encoded: wrote its decoded text; \"import --encode\" stores it encoded again\n";
-    }
-    WriteFileAtomically(out, ExportSource(bytes));
     return ExitSuccess;
 }
 
@@ -80,7 +105,9 @@ void AddSourceCommands(TToolCommands& commands) {
         "import", "turn a UTF-8 source into a code page 852 document, line ends as written");
     auto options = std::make_shared<TImportOptions>();
     importer.add_option("SOURCE", options->Source, "the UTF-8 source to read")->required();
-    importer.add_option("OUT", options->Out, "the document to write; replaced only once complete")
+    importer
+        .add_option("OUT", options->Out,
+                    "the document to write (\"-\": standard output); replaced only once complete")
         ->required();
     importer.add_flag("--encode", options->Encode, "store the document in the encoded form");
     importer.add_flag(
@@ -94,6 +121,8 @@ void AddSourceCommands(TToolCommands& commands) {
     auto document = std::make_shared<std::string>(DataFileName);
     auto out = std::make_shared<std::string>();
     AddDocumentOption(exporter, *document);
-    exporter.add_option("OUT", *out, "the source to write; replaced only once complete")->required();
+    exporter
+        .add_option("OUT", *out, "the source to write (\"-\": standard output); replaced only once complete")
+        ->required();
     exporter.callback([&commands, document, out] { commands.ExitCode = ExportSourceOf(*document, *out); });
 }

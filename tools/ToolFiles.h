@@ -1,6 +1,10 @@
-// Files as the companion tool reads and writes them: whole, and replaced only once complete.
+// Files as the companion tool reads and writes them: only regular files are read, and an output file is
+// replaced only once complete.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,35 +15,100 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string ReadWholeFile(const std::string& path);
+// The output name that stands for standard output.
+inline const std::string StandardOutputName = "-";
 
-// A file written piece by piece under a hidden temporary name beside path, which takes path's place only
-// on Commit: path holds either what it held before or all that was written. Without Commit the temporary
-// file is removed.
-class TAtomicFile {
+// A regular file read piece by piece. Anything else a path can name (a folder, a FIFO, a socket, a device)
+// is refused when it is opened: a FIFO is opened without waiting for a writer, and a device such as
+// /dev/zero would never end.
+class TInputFile {
 public:
-    explicit TAtomicFile(const std::string& path);
-    ~TAtomicFile();
-    TAtomicFile(const TAtomicFile&) = delete;
-    TAtomicFile& operator=(const TAtomicFile&) = delete;
+    explicit TInputFile(const std::string& path);
+    ~TInputFile();
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // Reads the next piece of at most PieceSize bytes into piece; false at the end of the file.
+    bool Read(std::string& piece);
+    // The file's size when it was opened.
+    std::size_t Size() const { return size_; }
+
+    static constexpr std::size_t PieceSize = 1 << 20;
+
+private:
+    std::string path_;
+    int fd_;
+    std::size_t size_ = 0;
+};
+
+// Refuses, with a TFileError that says what it is, a path that names something other than a regular file
+// (a folder, a FIFO, a socket, a device); a missing file is left to the reading to report.
+void RefuseIrregularFile(const std::string& path);
+
+// The whole file, refused with a TFileError when it is larger than limit bytes.
+std::string ReadWholeFile(const std::string& path, std::size_t limit);
+
+// An output file written piece by piece. A regular file (or a missing one) is written under a hidden
+// temporary name beside it and takes its place only on Commit: it holds either what it held before or all
+// that was written; without Commit the temporary file is removed. A symbolic link is written through to
+// the file it names, which is replaced as a regular file is. What is no regular file (a device, a FIFO,
+// a terminal) is written directly, as is standard output, named "-".
+class TOutputFile {
+public:
+    explicit TOutputFile(const std::string& path);
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
 
     void Write(std::string_view bytes);
     void Commit();
+    // Whether the output replaces a regular file, rather than being written directly.
+    bool Replaces() const { return !temporary_.empty(); }
 
 private:
+    void openDirectly(const std::string& path, bool regular);
     [[noreturn]] void fail();
 
-    std::string path_;
-    std::string temporary_;
-    int fd_;
+    std::string path_;       // as the user named it, for messages
+    std::string temporary_;  // empty when written directly
+    std::string target_;     // the file the temporary file replaces
+    int fd_ = -1;
+    bool ownsFd_ = true;
 };
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-
-// Refuses, with a TFileError, to write output over input: the same file by any name or link.
+// Refuses, with a TFileError, to write output over input: the same file by any name or link, standard
+// output included.
 void RefuseSameFile(const std::string& input, const std::string& output);
 
-// Writes a document as WriteFileAtomically does. An index beside a "text.dta" so written describes the old
-// document, and the reader would trust it if the sizes happened to match, so it is rebuilt, with a note on
-// standard error.
+// Commits a document written to path. An index beside a "text.dta" so written describes the old document,
+// and the reader would trust it if the sizes happened to match, so it is rebuilt, with a note on standard
+// error.
+void CommitDocument(TOutputFile& file, const std::string& path);
+
+// Writes a document whole, as CommitDocument commits it.
 void WriteDocument(const std::string& path, std::string_view bytes);
+
+// Raises the TFileError of a document that changed between two readings.
+[[noreturn]] void RaiseChanged(const std::string& path);
+
+// What identifies a file's content between two readings of it: the file, its size and its modification
+// time. A command that reads a document more than once takes it before the first reading and checks it
+// after the last, so that a document saved in between is reported rather than read half old, half new.
+class TFileStamp {
+public:
+    explicit TFileStamp(const std::string& path);
+    // Raises TFileError when the file is no longer the one stamped.
+    void CheckUnchanged() const;
+
+private:
+    struct TStamp {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = -1;
+        timespec Modified{};
+    };
+    static TStamp Take(const std::string& path);
+
+    std::string path_;
+    TStamp stamp_;
+};

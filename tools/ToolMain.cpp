@@ -1,9 +1,12 @@
 // folianta-tool: the companion of the reader for the authors and readers of its documents. Each command
 // lives in a file of its own and reads documents with the reader's own code.
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "store/IoError.h"
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
 #include "tools/ToolFiles.h"
@@ -90,6 +93,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return UsageError(tool, error);
     } catch (const TFileError& error) {
+        ReportFailure(error.what());
+        return ExitFailure;
+    } catch (const EInOutError& error) {
+        // The commands name the file they were reading; this is the floor under them all.
+        ReportFailure(std::string("cannot read or write a file: ") + error.what());
+        return ExitFailure;
+    } catch (const std::bad_alloc&) {
+        ReportFailure("out of memory");
+        return ExitFailure;
+    } catch (const std::exception& error) {
         ReportFailure(error.what());
         return ExitFailure;
     }
