@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "model/ShownLine.h"
+#include "store/DocumentLines.h"
 #include "store/Utf8.h"
 #include "tools/ExportHtml.h"
 
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPages pages = PagesWith(name);
     std::string html;
     AppendHtmlPageStart(html, TPageName(name));
-    for (const std::string& line : lines) AppendHtmlRow(html, line, pages.Lookup, options);
+    for (const std::string& line : lines) AppendHtmlRow(html, KeptText(line), pages.Lookup, options);
     AppendHtmlPageEnd(html, pages.Lookup);
 
     FUZZ_CHECK(CleanUtf8(html));

@@ -10,7 +10,8 @@ bool TDocumentLines::Next(TDocumentLine& line) {
     if (reader_.Eof()) return false;
     reader_.ReadLine(line.Stored);
     line.Number = ++number_;
-    line.Text = encoded_ ? DecodeLine(line.Stored) : line.Stored;
+    if (encoded_) line.Decoded = DecodeLine(line.Stored);
+    line.Text = encoded_ ? line.Decoded : line.Stored;
     TPageName name;
     line.IsHeader = HeaderName(line.Text, name);
     if (line.IsHeader) {

@@ -2,6 +2,7 @@
 
 #include "store/FragmentTable.h"
 #include "store/Kodol.h"
+#include "store/PageHeader.h"
 #include "store/TextReader.h"
 
 namespace {
@@ -51,7 +52,7 @@ void CheckEncodable(std::string_view raw, std::string_view line, std::size_t lin
 // A file whose first byte is "#" counts as plain. A CR in front of it changes that byte without changing
 // any line, since the reader drops a CR that is not followed by LF.
 void GuardFirstByte(std::string& stored) {
-    if (stored.starts_with('#')) stored.insert(stored.begin(), CarriageReturn);
+    if (BeginsPlain(stored)) stored.insert(stored.begin(), CarriageReturn);
 }
 
 // Calls each(raw, line, end) for every line the reader reads from bytes, raw being the line's bytes
@@ -103,7 +104,7 @@ std::string EncodeDocument(std::string_view plain) {
 }
 
 std::string DecodeDocument(std::string_view stored) {
-    if (stored.starts_with('#')) {
+    if (BeginsPlain(stored)) {
         throw TDocumentError(1, 1, "the file begins with \"#\": the reader takes it as plain, not encoded");
     }
     std::string text;

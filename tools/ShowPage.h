@@ -1,0 +1,9 @@
+// The page "show" prints: as the reader's screen shows it when it opens the page, 80 columns in the DOS
+// palette's colours, the links in link colours and the first link selected; or as plain text.
+#pragma once
+
+#include <string>
+
+// Appends the page of the document named utf8Name to out, a line per body line; false when no page has
+// that name. Raises EInOutError when the document cannot be read.
+bool AppendShownPage(std::string& out, const std::string& document, const std::string& utf8Name, bool color);
