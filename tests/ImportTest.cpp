@@ -107,6 +107,8 @@ TEST(SourceText, ReportsFaultsWhereTheyStand) {
          Utf8(U"\uFEFFa☃"),
          {{1, 2, "U+2603 '☃' has no code page 852 form"}}},
         {"byte-order mark inside the text", Utf8(U"a\uFEFF"), {{1, 2, "U+FEFF has no code page 852 form"}}},
+        // The text is normalised to NFC, not NFKC: a compatibility character is no letter of the code page.
+        {"ligature", Utf8(U"\uFB01"), {{1, 1, "U+FB01 'ﬁ' has no code page 852 form"}}},
         {"symbols of line structure",
          Utf8(U"◙♪→"),
          {{1, 1, "U+25D9 '◙' has no code page 852 form"},
