@@ -17,8 +17,8 @@ constexpr std::string_view KeptText(std::string_view text) {
 }
 
 struct TDocumentLine {
-    std::size_t Number = 0;  // from 1, every line of the file, headers included
-    std::string Stored;      // the line as the file holds it, without its terminator
+    std::size_t Number = 0;   // from 1, every line of the file, headers included
+    std::string_view Stored;  // the line as the file holds it, without its terminator; valid as Text is
     // Its text: the stored line itself, or decoded whole when the file is encoded; valid until the next line
     // is read into this one.
     std::string_view Text;
@@ -46,4 +46,5 @@ private:
     std::size_t number_ = 0;
     bool inPage_ = false;
     TPageName page_;
+    std::string spill_;  // a line the reader cannot give in place
 };
