@@ -17,16 +17,16 @@ void TForm1::DrawRow(int row) {
     bool selectedHere = HasSelectedLink() && Links[SelectedLink].Line == TopLine + row;
     int selectedCol = selectedHere ? Links[SelectedLink].Col : 0;
     std::string_view line = ScreenLines[row];
-    TMarkup markup = ScanMarkup(line, Columns, {&Palette, AltBackColor, selectedCol});
-    for (const TMarkupPiece& piece : markup.Pieces) {
+    ScanMarkup(line, rowMarkup_, Columns, {&Palette, AltBackColor, selectedCol});
+    for (const TMarkupPiece& piece : rowMarkup_.Pieces) {
         if (piece.Kind != TPieceKind::Text) continue;
         Canvas->Font.Color = piece.Colors.Text;
         Canvas->Brush.Color = piece.Colors.Back;
         TPoint pen = Canvas->PenPos();
         Canvas->TextOut(pen.X, pen.Y, line.substr(piece.At, piece.Size));
     }
-    Canvas->Font.Color = markup.Colors.Text;
-    Canvas->Brush.Color = markup.Colors.Back;
+    Canvas->Font.Color = rowMarkup_.Colors.Text;
+    Canvas->Brush.Color = rowMarkup_.Colors.Back;
 
     int textRight = Canvas->PenPos().X;
     int textBottom = std::min(rect.Bottom, rect.Top + Canvas->TextHeight("0"));

@@ -19,8 +19,8 @@ constexpr std::string_view KeptText(std::string_view text) {
 struct TDocumentLine {
     std::size_t Number = 0;   // from 1, every line of the file, headers included
     std::string_view Stored;  // the line as the file holds it, without its terminator; valid as Text is
-    // Its text: the stored line itself, or decoded whole when the file is encoded; valid until the next line
-    // is read into this one.
+    // Its text: the stored line itself, or decoded whole when the file is encoded; valid until the next
+    // line is read.
     std::string_view Text;
     bool IsHeader = false;  // a header line begins a page; Text is then "#NAME ..."
     bool InPage = false;    // a body line that follows a header (lines before the first header are in none)
