@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> texts;
     TDocumentLines lines(document);
     TDocumentLine line;
-    while (lines.Next(line)) texts.push_back(line.Text);
+    while (lines.Next(line)) texts.emplace_back(line.Text);
 
     for (const TFinding& finding : findings) {
         FUZZ_CHECK(finding.Line <= texts.size());

@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "model/ShownLine.h"
+#include "store/DocumentLines.h"
 #include "store/Utf8.h"
 #include "tools/ExportHtml.h"
 
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TPages pages = PagesWith(name);
     std::string html;
     AppendHtmlPageStart(html, TPageName(name));
-    for (const std::string& line : lines) AppendHtmlRow(html, line, pages.Site, options);
+    for (const std::string& line : lines) AppendHtmlRow(html, KeptText(line), pages.Site, options);
     AppendHtmlPageEnd(html, pages.Site);
 
     FUZZ_CHECK(CleanUtf8(html));

@@ -1,5 +1,6 @@
 // The markup scan against the model of its rules: the same colour codes, links, hidden spans and
-// visible characters in the same order; a scan ended early by VisibleChar is a prefix of the whole one;
+// visible characters in the same order, each piece at its place in the line; a scan cut after some
+// columns is a prefix of the whole one;
 // and every link ExtractLinks records stands at 1 + the visible count the scan had when it opened.
 #include <cstdint>
 #include <string>
@@ -13,28 +14,40 @@
 
 namespace {
 
-class TRecorder final : public TMarkupActions {
-public:
-    explicit TRecorder(int stopAfter) : stopAfter_(stopAfter) {}
-
-    void ColorCode(unsigned char code) override { Events.push_back({'c', code, {}, {}}); }
-    void LinkOpens(const TLinkMark& link) override {
-        FUZZ_CHECK(link.Col == visible_ + 1);
-        Events.push_back({'l', link.Col, std::string(link.Text), std::string(link.Target)});
+// The pieces of a scan as the events of the model; the pieces follow each other through the line, each
+// at the visible column the ones before it leave.
+std::vector<TMarkupEvent> Events(std::string_view line, const TMarkup& markup) {
+    std::vector<TMarkupEvent> events;
+    std::size_t at = 0;
+    int visible = 0;
+    for (const TMarkupPiece& piece : markup.Pieces) {
+        FUZZ_CHECK(piece.At == at && piece.Col == visible && piece.Size > 0);
+        at += piece.Size;
+        switch (piece.Kind) {
+            case TPieceKind::Text:
+                for (char c : line.substr(piece.At, piece.Size))
+                    events.push_back({'v', static_cast<unsigned char>(c), {}, {}});
+                visible += static_cast<int>(piece.Size);
+                break;
+            case TPieceKind::ColorCode:
+                FUZZ_CHECK(piece.Size == 2 && static_cast<unsigned char>(line[piece.At + 1]) == piece.Code);
+                events.push_back({'c', piece.Code, {}, {}});
+                break;
+            case TPieceKind::LinkOpens: {
+                const TLinkMark& link = markup.Links[piece.Link];
+                FUZZ_CHECK(line[piece.At] == '{' && link.Col == visible + 1);
+                events.push_back({'l', link.Col, std::string(link.Text), std::string(link.Target)});
+                break;
+            }
+            case TPieceKind::HiddenSpan:
+                FUZZ_CHECK(line[piece.At] == '\\' && piece.Closed == (line[at - 1] == '}'));
+                events.push_back({'h', piece.Closed, {}, {}});
+                break;
+        }
     }
-    void HiddenSpanEnds(bool closed) override { Events.push_back({'h', closed, {}, {}}); }
-    bool VisibleChar(unsigned char ch, int column) override {
-        FUZZ_CHECK(column == visible_);
-        Events.push_back({'v', ch, {}, {}});
-        return ++visible_ != stopAfter_;
-    }
-
-    std::vector<TMarkupEvent> Events;
-
-private:
-    int stopAfter_;
-    int visible_ = 0;
-};
+    FUZZ_CHECK(visible == markup.Visible);
+    return events;
+}
 
 // The events up to and including the stopAfter-th visible character.
 std::vector<TMarkupEvent> Prefix(const std::vector<TMarkupEvent>& events, int stopAfter) {
@@ -78,14 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line(reinterpret_cast<const char*>(data), size);
     TMarkupModel model = ScanModel(line);
 
-    TRecorder whole(-1);
-    ScanMarkup(line, whole);
-    FUZZ_CHECK(whole.Events == model.Events);
+    FUZZ_CHECK(Events(line, ScanMarkup(line)) == model.Events);
 
     int stopAfter = size > 0 ? 1 + data[0] % 100 : 1;
-    TRecorder early(stopAfter);
-    ScanMarkup(line, early);
-    FUZZ_CHECK(early.Events == Prefix(model.Events, stopAfter));
+    FUZZ_CHECK(Events(line, ScanMarkup(line, stopAfter)) == Prefix(model.Events, stopAfter));
 
     CheckLinks(SplitLines(line));
     return 0;

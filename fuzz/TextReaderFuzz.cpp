@@ -1,4 +1,4 @@
-// The line reader against the model of its rules: every line, every TextPos and Eof from the start of
+// The line reader against the model of its rules: every line, read in place or copied, every TextPos and Eof from the start of
 // the file, only the lines that hold a mark, and again after SeekText to chosen offsets. A filler line
 // can push the fuzzed bytes across the reader's 64 KiB buffer, so that refills fall inside lines, CR LF
 // pairs and Ctrl-Z tails.
@@ -17,15 +17,22 @@ namespace {
 
 constexpr std::size_t ReaderBuffer = 1 << 16;
 
-// Reads up to count lines from both and compares them line by line, with the positions after each.
+// Reads up to count lines from both and compares them line by line, with the positions after each; the
+// reader gives every other line in place where it can.
 void CompareLines(TTextReader& reader, TLineModel& model, int count) {
     std::string line;
     std::int64_t previous = reader.TextPos();
     for (int i = 0; i < count; ++i) {
         FUZZ_CHECK(reader.Eof() == model.Eof());
         if (model.Eof()) return;
-        reader.ReadLine(line);
-        FUZZ_CHECK(line == model.ReadLine());
+        std::string_view text;
+        if (i % 2 == 0) {
+            reader.ReadLine(line);
+            text = line;
+        } else {
+            text = reader.ReadLineView(line);
+        }
+        FUZZ_CHECK(text == model.ReadLine());
         FUZZ_CHECK(reader.TextPos() == static_cast<std::int64_t>(model.Pos()));
         FUZZ_CHECK(reader.TextPos() > previous);
         previous = reader.TextPos();

@@ -1,11 +1,10 @@
 // The colours of a row's characters as the markup scan meets its marks: the one rule by which the window,
-// the exports and the terminal colour a body line.
+// the exports and the terminal colour a body line. The scan (model/Markup.h) applies it.
 #pragma once
 
 #include <array>
 
 #include "model/ColorCode.h"
-#include "model/Markup.h"
 #include "model/Palette.h"
 
 using TPaletteColors = std::array<TRgb, 16>;
@@ -34,33 +33,3 @@ constexpr TCellColors LinkLabelColors(TCellColors now, bool selected, const TPal
     if (selected) return {palette[ColorRole::SelectedText], palette[ColorRole::SelectedBack]};
     return {palette[ColorRole::LinkText], now.Back};
 }
-
-// Follows a row's colours through the scan. A link's "{" saves the colours in force and the hidden span
-// that closes next brings them back; before any link that saved pair is black on black.
-class TRowColors : public TMarkupActions {
-public:
-    // selectedCol: the column of the selected link on this line, or 0 when it lies elsewhere.
-    TRowColors(const TPaletteColors& palette, TRgb altBack, int selectedCol)
-        : palette_(palette), altBack_(altBack), selectedCol_(selectedCol), now_(RowStartColors(palette)) {}
-
-    void ColorCode(unsigned char code) override { now_ = AfterColorCode(now_, code, palette_, altBack_); }
-    void LinkOpens(const TLinkMark& link) override {
-        saved_ = now_;
-        now_ = LinkLabelColors(now_, link.Col == selectedCol_, palette_);
-    }
-    void HiddenSpanEnds(bool closed) override {
-        if (closed) now_ = saved_;
-    }
-
-    TCellColors Colors() const { return now_; }
-
-protected:
-    ~TRowColors() = default;
-
-private:
-    const TPaletteColors& palette_;
-    TRgb altBack_;
-    int selectedCol_;
-    TCellColors now_;
-    TCellColors saved_;
-};

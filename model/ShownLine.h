@@ -1,13 +1,13 @@
 // What the screen shows of a body line: its visible characters cell by cell, each with its colours and the
-// link whose label holds it, read by the markup scan and coloured by the row colours, as the window draws
-// the line. The exports, the terminal view and the search take a line's look from here.
+// link whose label holds it, read by the markup scan, as the window draws the line. The exports, the
+// terminal view and the search take a line's look from here.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/RowColors.h"
+#include "model/Markup.h"
 
 struct TShownCell {
     unsigned char Char = ' ';
@@ -27,6 +27,5 @@ TShownLine ShowLine(std::string_view line, int selectedCol = 0, int columns = Co
 
 // Only the visible characters of the line, at most columns of them.
 std::string ShownText(std::string_view line, int columns = Columns);
-
-// The number of visible characters of the whole line, beyond the screen's cut too.
-int VisibleLength(std::string_view line);
+// The same into text, its memory reused; markup is the scan's, reused too.
+void ShownText(std::string_view line, std::string& text, TMarkup& markup, int columns = Columns);

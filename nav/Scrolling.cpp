@@ -4,21 +4,19 @@
 void TForm1::ScrollLineDown() {
     int n = static_cast<int>(PageLines.size());
     if (n <= TopLine + RowCount) return;
-    ScreenLines.assign(PageLines.begin() + TopLine + 1, PageLines.begin() + TopLine + RowCount + 1);
+    ++TopLine;
+    RefillScreen();
     Canvas->CopyRect(ScrolledRowsRect(*Canvas, 0, RowCount - 1, LineHeight), *Canvas,
                      ScrolledRowsRect(*Canvas, 1, RowCount, LineHeight));
-    ++TopLine;
     DrawRow(RowCount - 1);
 }
 
 void TForm1::ScrollLineUp() {
     if (TopLine <= 0) return;
-    std::size_t first = TopLine - 1;
-    std::size_t last = std::min(PageLines.size(), first + RowCount);
-    ScreenLines.assign(PageLines.begin() + std::min(first, last), PageLines.begin() + last);
+    --TopLine;
+    RefillScreen();
     Canvas->CopyRect(ScrolledRowsRect(*Canvas, 1, RowCount, LineHeight), *Canvas,
                      ScrolledRowsRect(*Canvas, 0, RowCount - 1, LineHeight));
-    --TopLine;
     if (!ScreenLines.empty()) DrawRow(0);
 }
 

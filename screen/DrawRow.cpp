@@ -1,69 +1,13 @@
 #include <algorithm>
-#include <array>
-#include <cassert>
 #include <string_view>
 
 #include "model/Markup.h"
-#include "model/RowColors.h"
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 
-namespace {
-
-// DrawRow's actions at the markup of its line: the row's colours, set on the canvas at every mark, and
-// the characters between two marks drawn as one run where the previous run left the pen. A run draws
-// the same cells as its characters drawn one by one.
-class TRowPainter final : public TRowColors {
-public:
-    TRowPainter(TForm1& form, int selectedCol)
-        : TRowColors(form.Palette, form.AltBackColor, selectedCol), canvas_(*form.Canvas) {}
-
-    void ColorCode(unsigned char code) override {
-        Flush();
-        TRowColors::ColorCode(code);
-        apply();
-    }
-    void LinkOpens(const TLinkMark& link) override {
-        Flush();
-        TRowColors::LinkOpens(link);
-        apply();
-    }
-    void HiddenSpanEnds(bool closed) override {
-        Flush();
-        TRowColors::HiddenSpanEnds(closed);
-        apply();
-    }
-
-    bool VisibleChar(unsigned char ch, int column) override {
-        assert(runLength_ < run_.size());
-        run_[runLength_++] = static_cast<char>(ch);
-        return column + 1 < Columns;
-    }
-
-    // Draws the characters met since the last mark.
-    void Flush() {
-        if (runLength_ == 0) return;
-        TPoint pen = canvas_.PenPos();
-        canvas_.TextOut(pen.X, pen.Y, std::string_view(run_.data(), runLength_));
-        runLength_ = 0;
-    }
-
-private:
-    void apply() {
-        canvas_.Font.Color = Colors().Text;
-        canvas_.Brush.Color = Colors().Back;
-    }
-
-    TCanvas& canvas_;
-    // The scan stops at the last column, so a run never holds more.
-    std::array<char, Columns> run_;
-    std::size_t runLength_ = 0;
-};
-
-}  // namespace
-
-// The characters' cells are opaque, so the row's black background is filled only where no cell falls:
-// the same pixels as filling the whole row first, each written once.
+// The characters between two marks are drawn as one run: a run draws the same cells as its characters
+// drawn one by one. The characters' cells are opaque, so the row's black background is filled only where
+// no cell falls: the same pixels as filling the whole row first, each written once.
 void TForm1::DrawRow(int row) {
     TRect rect = RowRect(*Canvas, row, LineHeight);
     int textLeft = ColumnX(0, CharWidth);
@@ -71,9 +15,18 @@ void TForm1::DrawRow(int row) {
     Canvas->Brush.Color = clBlack;
     Canvas->MoveTo(textLeft, rect.Top);
     bool selectedHere = HasSelectedLink() && Links[SelectedLink].Line == TopLine + row;
-    TRowPainter painter(*this, selectedHere ? Links[SelectedLink].Col : 0);
-    ScanMarkup(ScreenLines[row], painter);
-    painter.Flush();
+    int selectedCol = selectedHere ? Links[SelectedLink].Col : 0;
+    std::string_view line = ScreenLines[row];
+    ScanMarkup(line, rowMarkup_, Columns, {&Palette, AltBackColor, selectedCol});
+    for (const TMarkupPiece& piece : rowMarkup_.Pieces) {
+        if (piece.Kind != TPieceKind::Text) continue;
+        Canvas->Font.Color = piece.Colors.Text;
+        Canvas->Brush.Color = piece.Colors.Back;
+        TPoint pen = Canvas->PenPos();
+        Canvas->TextOut(pen.X, pen.Y, line.substr(piece.At, piece.Size));
+    }
+    Canvas->Font.Color = rowMarkup_.Colors.Text;
+    Canvas->Brush.Color = rowMarkup_.Colors.Back;
 
     int textRight = Canvas->PenPos().X;
     int textBottom = std::min(rect.Bottom, rect.Top + Canvas->TextHeight("0"));

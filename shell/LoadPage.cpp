@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "shell/Unit1.h"
 #include "store/PageReader.h"
 
@@ -8,13 +6,11 @@ void TForm1::LoadPage(std::string_view name) {
     PageLines.clear();
     // The page state follows PageLines also when reading fails halfway, so that the screen, the links
     // and the current page always describe the same lines.
+    // An empty page shows RowCount empty rows.
     auto settle = [&] {
-        std::size_t shown = std::min<std::size_t>(RowCount, PageLines.size());
-        if (PageLines.empty())
-            ScreenLines.assign(RowCount, TLine());
-        else
-            ScreenLines.assign(PageLines.begin(), PageLines.begin() + shown);
         TopLine = 0;
+        RefillScreen();
+        if (PageLines.empty()) ScreenLines.assign(RowCount, TLine());
         SelectedLink = 0;
         ExtractLinks(PageLines, Links);
         CurrentPage.Name = name;

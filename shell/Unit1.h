@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/Markup.h"
 #include "shell/ViewerState.h"
 #include "vcl/Forms.h"
 
@@ -92,4 +93,6 @@ private:
     bool BelowView(int line) const;
     void DrawLinkOf(int index, bool selected);
     void MoveSelectionTo(int index);
+
+    TMarkup rowMarkup_;  // DrawRow's scan of its line, its memory reused from row to row
 };

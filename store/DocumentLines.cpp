@@ -8,9 +8,10 @@ TDocumentLines::TDocumentLines(const std::string& dataPath)
 
 bool TDocumentLines::Next(TDocumentLine& line) {
     if (reader_.Eof()) return false;
-    reader_.ReadLine(line.Stored);
+    line.Stored = reader_.ReadLineView(spill_);
     line.Number = ++number_;
-    line.Text = encoded_ ? DecodeLine(line.Stored) : line.Stored;
+    if (encoded_) DecodeLine(line.Stored, line.Decoded);
+    line.Text = encoded_ ? line.Decoded : line.Stored;
     TPageName name;
     line.IsHeader = HeaderName(line.Text, name);
     if (line.IsHeader) {

@@ -5,17 +5,29 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "store/ShortString.h"
 #include "store/TextReader.h"
 
+// The part of a line's text the reader keeps, as a page line holds it: the first TLine::MaxLength
+// characters; the rest is neither shown nor scanned.
+constexpr std::string_view KeptText(std::string_view text) {
+    return text.substr(0, TLine::MaxLength);
+}
+
 struct TDocumentLine {
-    std::size_t Number = 0;  // from 1, every line of the file, headers included
-    std::string Stored;      // the line as the file holds it, without its terminator
-    std::string Text;        // its text: the stored line itself, or decoded whole when the file is encoded
-    bool IsHeader = false;   // a header line begins a page; Text is then "#NAME ..."
-    bool InPage = false;     // a body line that follows a header (lines before the first header are in none)
-    TPageName Page;          // the page the line belongs to (a header: the page it begins)
+    std::size_t Number = 0;   // from 1, every line of the file, headers included
+    std::string_view Stored;  // the line as the file holds it, without its terminator; valid as Text is
+    // Its text: the stored line itself, or decoded whole when the file is encoded; valid until the next
+    // line is read.
+    std::string_view Text;
+    bool IsHeader = false;  // a header line begins a page; Text is then "#NAME ..."
+    bool InPage = false;    // a body line that follows a header (lines before the first header are in none)
+    TPageName Page;         // the page the line belongs to (a header: the page it begins)
+    std::string Decoded;    // the text of an encoded line, which Text views
+
+    std::string_view Kept() const { return KeptText(Text); }
 };
 
 class TDocumentLines {
@@ -34,4 +46,5 @@ private:
     std::size_t number_ = 0;
     bool inPage_ = false;
     TPageName page_;
+    std::string spill_;  // a line the reader cannot give in place
 };

@@ -2,6 +2,7 @@
 
 #include "store/FragmentTable.h"
 #include "store/Kodol.h"
+#include "store/PageHeader.h"
 #include "store/TextReader.h"
 #include "store/Utf8.h"
 
@@ -116,7 +117,7 @@ void TDocumentCoder::Put(std::string_view bytes, std::string& out) {
     if (dataEnded_) return afterData(bytes, out);
     if (!started_ && !bytes.empty()) {
         started_ = true;
-        if (way_ == TWay::Decode && bytes.front() == '#')
+        if (way_ == TWay::Decode && BeginsPlain(bytes))
             throw TDocumentError(1, 1,
                                  "the file begins with \"#\": the reader takes it as plain, not encoded");
     }
@@ -175,7 +176,7 @@ void TDocumentCoder::afterData(std::string_view bytes, std::string& out) {
 // any line, since the reader drops a CR that is not followed by LF.
 void TDocumentCoder::emit(std::string_view bytes, std::string& out) {
     if (bytes.empty()) return;
-    if (!emitted_ && way_ == TWay::Encode && bytes.front() == '#') out += CarriageReturn;
+    if (!emitted_ && way_ == TWay::Encode && BeginsPlain(bytes)) out += CarriageReturn;
     emitted_ = true;
     out += bytes;
 }

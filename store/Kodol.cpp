@@ -74,6 +74,15 @@ std::string DecodeLine(std::string_view stored, std::size_t maxLength) {
     return text;
 }
 
+void DecodeLine(std::string_view stored, std::string& text) {
+    if (stored.size() > StackLine) {
+        text = DecodeLine(stored);
+        return;
+    }
+    char buffer[MaxExpansion * StackLine];
+    text.assign(buffer, static_cast<std::size_t>(Decode(buffer, stored, stored.size()) - buffer));
+}
+
 bool DecodedStartsWith(std::string_view stored, char ch) {
     if (stored.empty()) return false;
     char first = stored[stored.size() < 2 ? 0 : stored.size() / 2 - 1];

@@ -8,6 +8,9 @@
 // of it: the page store looks at no more, and a line of any length then costs no more than that.
 std::string DecodeLine(std::string_view stored, std::size_t maxLength = std::string::npos);
 
+// Decodes a whole stored line into text, whose memory is reused.
+void DecodeLine(std::string_view stored, std::string& text);
+
 // Whether the text of a stored line begins with ch, read from the one byte that decodes first: the last
 // of the line's first half, or the only byte of a line of one.
 bool DecodedStartsWith(std::string_view stored, char ch);

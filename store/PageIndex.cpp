@@ -195,8 +195,9 @@ std::uint32_t SlotKey(std::size_t hash, std::size_t length) {
 
 // The index scan reads only the lines that hold a "#": a plain header begins with one, and an encoded one
 // holds it in the middle, since no code byte stands for text that begins with "#".
-static_assert(std::none_of(FragmentTable.begin(), FragmentTable.end(),
-                           [](const TFragment& fragment) { return fragment.Expansion.starts_with('#'); }));
+static_assert(std::none_of(FragmentTable.begin(), FragmentTable.end(), [](const TFragment& fragment) {
+    return fragment.Expansion.starts_with(HeaderMark);
+}));
 
 TDocumentFiles DocumentFilesFor(const std::string& dataPath) {
     std::string folder = dataPath.substr(0, dataPath.rfind('/') + 1);
@@ -205,14 +206,8 @@ TDocumentFiles DocumentFilesFor(const std::string& dataPath) {
 
 bool DataFileEncoded(const std::string& dataPath) {
     TTextReader DataFile(dataPath);
-    return DataFile.ReadChar() != '#';
-}
-
-bool HeaderName(std::string_view text, TPageName& name) {
-    if (text.empty() || text[0] != '#') return false;
-    std::string_view rest = text.substr(1);
-    name = rest.substr(0, rest.find(' '));
-    return true;
+    char first = DataFile.ReadChar();
+    return !BeginsPlain(std::string_view(&first, 1));
 }
 
 void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath) {
@@ -225,10 +220,10 @@ void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::str
     std::string CurrentLine;
     TPageName name;
     for (;;) {
-        DataFile.SkipLinesWithout('#');
+        DataFile.SkipLinesWithout(HeaderMark);
         if (DataFile.Eof()) break;
         DataFile.ReadLine(CurrentLine);
-        if (Encoded && !DecodedStartsWith(CurrentLine, '#')) continue;
+        if (Encoded && !DecodedStartsWith(CurrentLine, HeaderMark)) continue;
         if (Encoded) CurrentLine = DecodeLine(CurrentLine, 1 + TPageName::MaxLength);
         if (!HeaderName(CurrentLine, name)) continue;
         PageIndex.push_back({name, DataFile.TextPos()});

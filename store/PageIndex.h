@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/IoError.h"
+#include "store/PageHeader.h"
 #include "store/ShortString.h"
 
 inline const std::string DataFileName = "text.dta";
@@ -56,9 +57,6 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocume
 // Reads the index into PageIndex, or rebuilds it when the size it records is not the document's. The
 // index is only read, so a valid one opens in a read-only folder; writing is needed only to rebuild it.
 void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
-
-// The page name a header line gives, or nothing when the line is no header.
-bool HeaderName(std::string_view text, TPageName& name);
 
 // Finds pages by name: the first entry of that name in file order, as a linear search would.
 class TPageLookup {

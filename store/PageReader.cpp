@@ -1,16 +1,8 @@
 #include "store/PageReader.h"
 
 #include "store/Kodol.h"
-#include "store/PageIndex.h"
+#include "store/PageHeader.h"
 #include "store/TextReader.h"
-
-namespace {
-
-bool IsHeader(const std::string& line) {
-    return !line.empty() && line[0] == '#';
-}
-
-}  // namespace
 
 void ReadPageLines(const std::string& dataPath, std::int32_t offset, bool Encoded,
                    std::vector<TLine>& PageLines, std::string& CurrentLine) {

@@ -84,6 +84,26 @@ void TTextReader::ReadLine(std::string& line) {
     }
 }
 
+// Most lines end in the buffer at their LF, after a CR or not, with neither CR nor Ctrl-Z before it: those
+// are given in place, found by memchr; every other line by ReadLine's rules.
+std::string_view TTextReader::ReadLineView(std::string& spill) {
+    if (!atEnd()) {
+        const char* start = data_ + pos_;
+        auto lineFeed = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+        if (lineFeed != nullptr) {
+            bool crlf = lineFeed != start && lineFeed[-1] == '\r';
+            std::size_t length = static_cast<std::size_t>(lineFeed - start) - crlf;
+            if (std::memchr(start, '\r', length) == nullptr && std::memchr(start, CtrlZ, length) == nullptr) {
+                pos_ += static_cast<std::size_t>(lineFeed - start) + 1;
+                lastEnd_ = crlf ? TLineEnd::CRLF : TLineEnd::LF;
+                return {start, length};
+            }
+        }
+    }
+    ReadLine(spill);
+    return spill;
+}
+
 void TTextReader::skipRestOfLine() {
     bool afterCr = false;
     while (!atEnd()) {

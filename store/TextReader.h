@@ -35,6 +35,9 @@ public:
     bool Eof();
     // Reads the next line, without its terminator, into line (empty at the end of the data).
     void ReadLine(std::string& line);
+    // Reads the next line as ReadLine does, as a view into the reader's buffer where the line lies whole in
+    // it and holds no byte the rules drop or cut at; otherwise read into spill. Valid until the next read.
+    std::string_view ReadLineView(std::string& spill);
     // The terminator of the line ReadLine gave last.
     TLineEnd LastLineEnd() const { return lastEnd_; }
     // The next byte, consumed; Ctrl-Z at the end of the file.

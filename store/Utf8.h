@@ -1,7 +1,6 @@
 // Code page 852 text leaving as UTF-8.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -10,48 +9,33 @@
 
 #include "store/CodePage852.h"
 
-inline void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Each byte of code page 852 in UTF-8 as the screen shows it, padded to four bytes for a fixed-size copy.
+// A character in UTF-8, padded to four bytes for a fixed-size copy.
 struct TUtf8Char {
     char Bytes[4];
     std::size_t Size;
 };
 
-static_assert(std::all_of(kCodePage852.begin(), kCodePage852.end(), [](char32_t c) { return c < 0x10000; }),
-              "every glyph of the screen takes at most three bytes of UTF-8");
+// The one encoding of a code point as UTF-8.
+constexpr TUtf8Char EncodeUtf8(char32_t c) {
+    auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80) return {{byte(c)}, 1};
+    if (c < 0x800) return {{byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))}, 2};
+    if (c < 0x10000)
+        return {{byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))}, 3};
+    return {{byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+             byte(0x80 | (c & 0x3F))},
+            4};
+}
 
+inline void AppendUtf8(std::string& out, char32_t c) {
+    TUtf8Char utf8 = EncodeUtf8(c);
+    out.append(utf8.Bytes, utf8.Size);
+}
+
+// Each byte of code page 852 in UTF-8 as the screen shows it.
 inline constexpr std::array<TUtf8Char, 256> ShownUtf8Chars = [] {
     std::array<TUtf8Char, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-        char32_t c = kCodePage852[byte];
-        TUtf8Char& utf8 = table[byte];
-        if (c < 0x80) {
-            utf8 = {{static_cast<char>(c)}, 1};
-        } else if (c < 0x800) {
-            utf8 = {{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))}, 2};
-        } else {
-            utf8 = {{static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (c & 0x3F))},
-                    3};
-        }
-    }
+    for (int byte = 0; byte < 256; ++byte) table[byte] = EncodeUtf8(kCodePage852[byte]);
     return table;
 }();
 

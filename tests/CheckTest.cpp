@@ -91,6 +91,7 @@ const TFault Faults[] = {
      {"text.dta:2:256: warning: line of 274 characters: the reader keeps the first 255 [long-line]",
       "text.dta:5:1: warning: no chain of links from \"START\" or \"HELP\" reaches page \"GONE\" "
       "[unreachable]"}},
+    {"line of exactly 255 characters", Document("\\" + std::string(240, 'y') + "}"), {}},
     {"empty label",
      Document("{\\HELP}"),
      {"text.dta:2:14: warning: link to \"HELP\" has an empty label: a double-click cannot hit it "

@@ -40,6 +40,9 @@ const std::string Sample = Document({
     "{címke\\ELSO}",
 });
 
+const std::string NoColorUnset = "env -u NO_COLOR";
+const std::string NoColorSet = "NO_COLOR=1";
+
 class TextTool : public testing::Test {
 protected:
     void SetUp() override {
@@ -65,10 +68,9 @@ protected:
                 ReadFile(dir_ / "stdout")};
     }
 
-    // Runs the tool on a terminal of its own (util-linux "script"), with NO_COLOR set or not, and gives its
-    // output as the terminal shows it.
-    std::string RunOnTerminal(const std::string& arguments, bool noColor) {
-        std::string environment = noColor ? "NO_COLOR=1" : "env -u NO_COLOR";
+    // Runs the tool on a terminal of its own (util-linux "script") in the environment, and gives its output
+    // as the terminal shows it.
+    std::string RunOnTerminal(const std::string& arguments, const std::string& environment) {
         std::string command = "cd '" + dir_.string() + "' && script -qec \"" + environment +
                               " '" FOLIANTA_TOOL "' " + arguments + "\" /dev/null >stdout 2>stderr";
         std::system(command.c_str());
@@ -115,6 +117,13 @@ TEST_F(TextTool, ExportsTheTextTheReaderShows) {
     std::ofstream(dir_ / "encoded" / "text.dta", std::ios::binary) << EncodeDocument(Sample);
     EXPECT_EQ(Run("export text -d encoded/text.dta encoded.txt").ExitCode, 0);
     EXPECT_EQ(ReadFile(dir_ / "encoded.txt"), SampleText);
+
+    // As the reader reads them: no text before the first header (only an encoded document can hold any),
+    // and nothing of a line past its 255th character, here the "}" of a hidden span and what follows it.
+    std::ofstream(dir_ / "encoded" / "text.dta", std::ios::binary)
+        << EncodeDocument("lead\r\n#A\r\nab\\" + std::string(260, 'x') + "}after\r\n");
+    EXPECT_EQ(Run("export text -d encoded/text.dta cut.txt").ExitCode, 0);
+    EXPECT_EQ(ReadFile(dir_ / "cut.txt"), "#A\nab\n");
 }
 
 TEST_F(TextTool, ShowsAPageAsTheScreenDoes) {
@@ -134,8 +143,10 @@ TEST_F(TextTool, ShowsAPageAsTheScreenDoes) {
     EXPECT_EQ(Run("show START --color=always", "NO_COLOR=1").Output, colored);
 
     // Auto: colour on a terminal, none with NO_COLOR.
-    EXPECT_NE(RunOnTerminal("show START", false).find("\x1B[0;97;44mElső"), std::string::npos);
-    EXPECT_EQ(RunOnTerminal("show START", true).find('\x1B'), std::string::npos);
+    EXPECT_NE(RunOnTerminal("show START", NoColorUnset).find("\x1B[0;97;44mElső"), std::string::npos);
+    EXPECT_EQ(RunOnTerminal("show START", NoColorSet).find('\x1B'), std::string::npos);
+    // NO_COLOR counts only with a value.
+    EXPECT_NE(RunOnTerminal("show START", "NO_COLOR=").find("\x1B[0;97;44mElső"), std::string::npos);
 
     EXPECT_EQ(Run("show URES").Output, "");
 }
@@ -149,8 +160,8 @@ TEST_F(TextTool, SearchesLikeGrep) {
 
     EXPECT_EQ(Run("search --color=always cél").Output,
               "START:2: rejtett marad, üres \x1B[1;31mcél\x1B[0m, ab \n");
-    EXPECT_NE(RunOnTerminal("search cél", false).find("\x1B[1;31mcél"), std::string::npos);
-    EXPECT_EQ(RunOnTerminal("search cél", true).find('\x1B'), std::string::npos);
+    EXPECT_NE(RunOnTerminal("search cél", NoColorUnset).find("\x1B[1;31mcél"), std::string::npos);
+    EXPECT_EQ(RunOnTerminal("search cél", NoColorSet).find('\x1B'), std::string::npos);
 }
 
 struct TFailure {

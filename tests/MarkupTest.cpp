@@ -67,20 +67,21 @@ const MarkupCase Cases[] = {
     {std::string(85, 'x') + R"({far\T})", std::string(85, 'x') + "far", {{86, "T", "far"}}},
 };
 
-class TVisibleText final : public TMarkupActions {
-public:
-    bool VisibleChar(unsigned char ch, int column) override {
-        EXPECT_EQ(column, static_cast<int>(text.size()));
-        text += static_cast<char>(ch);
-        return true;
-    }
-    std::string text;
-};
-
+// The visible characters of the pieces; the pieces follow each other through the line, each at the column
+// the ones before it leave.
 std::string VisibleText(std::string_view line) {
-    TVisibleText visible;
-    ScanMarkup(line, visible);
-    return visible.text;
+    TMarkup markup = ScanMarkup(line);
+    std::string text;
+    std::size_t at = 0;
+    for (const TMarkupPiece& piece : markup.Pieces) {
+        EXPECT_EQ(piece.At, at);
+        at += piece.Size;
+        if (piece.Kind != TPieceKind::Text) continue;
+        EXPECT_EQ(piece.Col, static_cast<int>(text.size()));
+        text += line.substr(piece.At, piece.Size);
+    }
+    EXPECT_EQ(at, line.size());
+    return text;
 }
 
 std::vector<Link> LinksOf(const std::vector<Cimkek>& links) {
@@ -112,18 +113,12 @@ TEST(Markup, LinksKeepTheirLinesInReadingOrder) {
     EXPECT_TRUE(links.empty());
 }
 
-// A reader that stops the scan meets no mark after its last character.
-TEST(Markup, StoppedScanReportsNothingFurther) {
-    class TFirstThree final : public TMarkupActions {
-    public:
-        void ColorCode(unsigned char) override { ++marks; }
-        void LinkOpens(const TLinkMark&) override { ++marks; }
-        void HiddenSpanEnds(bool) override { ++marks; }
-        bool VisibleChar(unsigned char, int column) override { return column < 2; }
-        int marks = 0;
-    } reader;
-    ScanMarkup(R"(abc^A{d\T}\x})", reader);
-    EXPECT_EQ(reader.marks, 0);
+// A scan cut after its last column meets no mark after it.
+TEST(Markup, CutScanReportsNothingFurther) {
+    TMarkup markup = ScanMarkup(R"(abc^A{d\T}\x})", 3);
+    ASSERT_EQ(markup.Pieces.size(), 1u);
+    EXPECT_EQ(markup.Pieces[0].Size, 3u);
+    EXPECT_TRUE(markup.Links.empty());
 }
 
 }  // namespace

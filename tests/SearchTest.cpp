@@ -82,6 +82,12 @@ constexpr TSearchOptions ExactAccents{.CaseSensitive = true, .FoldAccents = true
 
 const std::string Spaces76(76, ' ');
 
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 const TSearchCase SearchCases[] = {
     {"Hungarian capitals fold", "#P\nÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP\n", "árvíztűrő tükörfúrógép", Default,
      "P:1: [ÁRVÍZTŰRŐ TÜKÖRFÚRÓGÉP]\n"},
@@ -103,10 +109,16 @@ const TSearchCase SearchCases[] = {
     {"ends at column 80", "#P\n" + Spaces76 + "szél\n", "szél", Default, "P:1: " + Spaces76 + "[szél]\n"},
     {"past column 80: not shown", "#P\n" + Spaces76 + "szélen\n", "széle", Default, ""},
     {"past the 255 cut: hidden", "#P\n\\" + std::string(260, 'x') + "}kötet\n", "kötet", Default, ""},
+    // The fast path counts the line feeds of each lane in a byte: lines of 32 bytes put 300 in one lane.
+    {"line numbers after many lines of one length",
+     "#P\n" + Repeated(std::string(31, 'x') + "\n", 300) + "kötet\n", "kötet", Default, "P:301: [kötet]\n"},
     {"headers and lines before them", "#KÖTET\nelső\n#B cím\n\nkötet\n", "kötet", Default, "B:2: [kötet]\n"},
     {"both pages of one name", "#A\nx\n#A\ny x\n", "x", Default, "A:1: [x]\nA:1: y [x]\n"},
     {"several matches, not overlapping", "#P\naaaaa\n", "aa", Default, "P:1: [aa][aa]a\n"},
     {"nothing found", "#P\nkötet\n", "könyv", Default, ""},
+    // A tab is byte 9, as import takes it, and shows as its DOS symbol.
+    {"tab", "#P\na\tb\n", "a\tb", Default, "P:1: [a○b]\n"},
+    {"DOS symbol of the tab", "#P\na\tb\n", "○", Default, "P:1: a[○]b\n"},
 };
 
 TEST(Search, FindsWhatTheReaderShows) {
@@ -129,7 +141,8 @@ TEST(Search, FindsWhatTheReaderShows) {
 }
 
 TEST(Search, RefusesPatternsItCannotLookFor) {
-    for (const char* pattern : {"", "\xFF", "a\xC3", "õ", "😀"}) {
+    // The DOS symbols of the line structure stand for no byte a line can hold, as import takes them.
+    for (const char* pattern : {"", "\xFF", "a\xC3", "õ", "😀", "◙", "\n"}) {
         SCOPED_TRACE(pattern);
         EXPECT_THROW(TSearchPattern(pattern, Default), TPatternError);
     }

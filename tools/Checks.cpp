@@ -1,5 +1,6 @@
 #include "tools/Checks.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,6 @@
 
 #include "model/ColorCode.h"
 #include "model/Markup.h"
-#include "model/RowColors.h"
 #include "store/DocumentLines.h"
 #include "store/FragmentTable.h"
 #include "store/PageIndex.h"
@@ -41,12 +41,6 @@ std::string Fill(std::string_view form, std::initializer_list<std::string_view> 
     }
 }
 
-// The name of a header as written, before the reader keeps the first 8 characters of it.
-std::string_view WrittenPageName(std::string_view header) {
-    std::string_view rest = header.substr(1);
-    return rest.substr(0, rest.find(' '));
-}
-
 // Text of code page 852 in quotes, as the screen shows it.
 std::string Quoted(std::string_view cp852) {
     std::string text = "\"";
@@ -71,20 +65,13 @@ struct TLineFinding {
 
 class TDocumentCheck;
 
-// One body line through the markup scan, with the row's colours as the screen gives them. The scan reports
-// each mark once it has taken it, and each takes a known stretch of the line: a colour code two
-// characters, a link's opening its "{", a hidden span everything up to its "}" (or the rest of the line),
-// a visible character itself. Following the reports so gives each mark's place in the line, which the
-// findings name.
-class TLineChecker final : public TRowColors {
+// One body line as the markup scan hands it over, with the row's colours as the screen gives them; each
+// piece names its place in the line, which the findings name.
+class TLineChecker {
 public:
-    TLineChecker(TDocumentCheck& document, std::string_view line)
-        : TRowColors(DosPalette, AltBackground, 0), document_(document), line_(line) {}
+    TLineChecker(TDocumentCheck& document, std::string_view line) : document_(document), line_(line) {}
 
-    void ColorCode(unsigned char code) override;
-    void LinkOpens(const TLinkMark& link) override;
-    void HiddenSpanEnds(bool closed) override;
-    bool VisibleChar(unsigned char ch, int column) override;
+    void Check(const TMarkup& markup);
 
 private:
     // What set the colours in force: a colour code or a hidden span, and where it stands.
@@ -93,22 +80,19 @@ private:
         std::size_t At = std::string_view::npos;  // npos: the colours the row starts with
     };
 
+    void colorCode(const TMarkupPiece& piece);
+    void linkOpens(const TMarkupPiece& piece, const TLinkMark& link);
+    void hiddenSpan(const TMarkupPiece& piece);
+    void text(const TMarkupPiece& piece);
+
     // Text is invisible where a character that is not blank takes the colour of its background; it is
     // reported once for what set those colours, and only where the screen draws it.
-    void colorsChanged() {
-        TCellColors colors = Colors();
-        invisible_ = colors.Text == colors.Back && cause_.At != std::string_view::npos;
-    }
-
-    std::size_t take(std::size_t count) {
-        std::size_t at = pos_;
-        pos_ += count;
-        return at;
+    void colorsChanged(const TMarkupPiece& piece) {
+        invisible_ = piece.Colors.Text == piece.Colors.Back && cause_.At != std::string_view::npos;
     }
 
     TDocumentCheck& document_;
     std::string_view line_;
-    std::size_t pos_ = 0;
     TCause cause_;
     TCause savedCause_;  // the cause of the colours a link's opening saved
     bool linkOpened_ = false;
@@ -160,7 +144,7 @@ private:
         while (lines.Next(line)) {
             line_ = line.Number;
             if (line.IsHeader) header(line);
-            if (line.InPage) bodyLine(line.Text);
+            if (line.InPage) bodyLine(line);
             characters(line.Text);
         }
         if (headerLines_.size() != pages_.size()) RaiseChanged(path_);
@@ -184,13 +168,15 @@ private:
             Report({TCheckId::DuplicatePage, 1, {ShownUtf8(line.Page), std::to_string(headerLines_[first])}});
     }
 
-    // The reader keeps the first 255 characters of a body line: the rest is neither shown nor scanned.
-    void bodyLine(std::string_view text) {
-        if (text.size() > TLine::MaxLength)
-            Report({TCheckId::LongLine, TLine::MaxLength + 1, {std::to_string(text.size())}});
-        std::string_view kept = text.substr(0, TLine::MaxLength);
-        TLineChecker checker(*this, kept);
-        ScanMarkup(kept, checker);
+    // Only the part of a body line the reader keeps is shown and scanned.
+    void bodyLine(const TDocumentLine& line) {
+        std::string_view kept = line.Kept();
+        if (kept.size() < line.Text.size())
+            Report({TCheckId::LongLine,
+                    kept.size() + 1,
+                    {std::to_string(line.Text.size()), std::to_string(kept.size())}});
+        ScanMarkup(kept, markup_);
+        TLineChecker(*this, kept).Check(markup_);
     }
 
     void characters(std::string_view text) {
@@ -253,46 +239,59 @@ private:
     std::vector<std::size_t> targetsStart_;
     std::vector<std::int32_t> lastLinker_;  // for each page the last page that linked to it
     TUtf8Look utf8_;
+    TMarkup markup_;  // the scan of the current line, its memory reused
 };
 
-void TLineChecker::ColorCode(unsigned char code) {
-    TRowColors::ColorCode(code);
-    std::size_t at = take(2);
-    assert(line_[at] == '^' || line_[at] == '{');
-    if (!SetsTextColor(ColorCodeRule(code)))
-        document_.Report({TCheckId::UndefinedColor, at + 1, {ShownUtf8(line_.substr(at, 2))}});
-    cause_ = {TCheckId::InvisibleByCode, at};
-    colorsChanged();
+void TLineChecker::Check(const TMarkup& markup) {
+    for (const TMarkupPiece& piece : markup.Pieces) {
+        switch (piece.Kind) {
+            case TPieceKind::Text:
+                text(piece);
+                break;
+            case TPieceKind::ColorCode:
+                colorCode(piece);
+                break;
+            case TPieceKind::LinkOpens:
+                linkOpens(piece, markup.Links[piece.Link]);
+                break;
+            case TPieceKind::HiddenSpan:
+                hiddenSpan(piece);
+                break;
+        }
+    }
 }
 
-void TLineChecker::LinkOpens(const TLinkMark& link) {
-    TRowColors::LinkOpens(link);
-    std::size_t at = take(1);
-    assert(link.Text.data() == line_.data() + pos_);
+void TLineChecker::colorCode(const TMarkupPiece& piece) {
+    if (!SetsTextColor(ColorCodeRule(piece.Code)))
+        document_.Report({TCheckId::UndefinedColor, piece.At + 1, {ShownUtf8(line_.substr(piece.At, 2))}});
+    cause_ = {TCheckId::InvisibleByCode, piece.At};
+    colorsChanged(piece);
+}
+
+void TLineChecker::linkOpens(const TMarkupPiece& piece, const TLinkMark& link) {
     savedCause_ = cause_;
     linkOpened_ = true;
-    colorsChanged();
-    document_.Link(link, at + 1);
+    colorsChanged(piece);
+    document_.Link(link, piece.At + 1);
 }
 
-void TLineChecker::HiddenSpanEnds(bool closed) {
-    TRowColors::HiddenSpanEnds(closed);
-    std::size_t at = pos_;
-    assert(line_[at] == '\\');
-    pos_ = closed ? line_.find('}', at) + 1 : line_.size();
-    if (closed) cause_ = linkOpened_ ? savedCause_ : TCause{TCheckId::InvisibleBySpan, at};
-    colorsChanged();
+void TLineChecker::hiddenSpan(const TMarkupPiece& piece) {
+    if (piece.Closed) cause_ = linkOpened_ ? savedCause_ : TCause{TCheckId::InvisibleBySpan, piece.At};
+    colorsChanged(piece);
 }
 
-bool TLineChecker::VisibleChar(unsigned char ch, int column) {
-    std::size_t at = take(1);
-    assert(static_cast<unsigned char>(line_[at]) == ch);
-    if (column == Columns) document_.Report({TCheckId::PastScreen, at + 1});
-    if (invisible_ && ch != ' ' && column < Columns && cause_.At != invisibleReported_) {
+// The characters past column 80 are scanned as well: the first of them is where the screen cuts.
+void TLineChecker::text(const TMarkupPiece& piece) {
+    auto first = static_cast<std::size_t>(piece.Col);
+    auto onScreen = static_cast<std::size_t>(Columns) - std::min(first, static_cast<std::size_t>(Columns));
+    std::string_view shown = line_.substr(piece.At, std::min(piece.Size, onScreen));
+    if (invisible_ && cause_.At != invisibleReported_ &&
+        shown.find_first_not_of(' ') != std::string_view::npos) {
         invisibleReported_ = cause_.At;
         document_.Report({cause_.Check, cause_.At + 1, {ShownUtf8(line_.substr(cause_.At, 2))}});
     }
-    return true;
+    if (first + onScreen == Columns && piece.Size > onScreen)
+        document_.Report({TCheckId::PastScreen, piece.At + onScreen + 1});
 }
 
 }  // namespace

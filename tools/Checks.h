@@ -52,7 +52,7 @@ inline constexpr TCheck Checks[] = {
     {TCheckId::LinkPastScreen, "link-past-screen", TSeverity::Warning,
      "link label starts at screen column {}: it is never drawn and cannot be clicked"},
     {TCheckId::LongLine, "long-line", TSeverity::Warning,
-     "line of {} characters: the reader keeps the first 255"},
+     "line of {} characters: the reader keeps the first {}"},
     {TCheckId::EmptyLabel, "empty-label", TSeverity::Warning,
      "link to \"{}\" has an empty label: a double-click cannot hit it"},
     {TCheckId::UndefinedColor, "undefined-color", TSeverity::Warning,

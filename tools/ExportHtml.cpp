@@ -191,8 +191,7 @@ void AppendHtmlPageStart(std::string& out, std::string_view pageName) {
 void AppendHtmlRow(std::string& out, std::string_view line, const THtmlSitePages& pages,
                    const THtmlOptions& options) {
     int columns = options.FullLines ? static_cast<int>(TLine::MaxLength) : Columns;
-    TLine cut(line);  // the links' labels and targets point into it
-    TShownLine shown = ShowLine(cut, 0, columns);
+    TShownLine shown = ShowLine(line, 0, columns);
     const TShownCell* cell = shown.Cells.data();
     const TShownCell* end = cell + shown.Cells.size();
     while (cell != end) {

@@ -50,7 +50,8 @@ std::string HtmlStyleSheet();
 
 // A page is its start, a row for each body line, and its end.
 void AppendHtmlPageStart(std::string& out, std::string_view pageName);
-// One body line as the screen shows it, decoded; links lead to the pages the lookup finds.
+// One body line as the screen shows it, decoded and as the reader keeps it (TDocumentLine::Kept); links
+// lead to the pages the site finds.
 void AppendHtmlRow(std::string& out, std::string_view line, const THtmlSitePages& pages,
                    const THtmlOptions& options);
 // The footer: "HELP" where it exists, and "START".

@@ -1,4 +1,6 @@
 // "export html OUTDIR": the document as a static site of the reader's screens, one HTML file per page.
+#include <string>
+
 #include "tools/Diagnostics.h"
 #include "tools/ExportHtmlSite.h"
 #include "tools/ToolCommand.h"
@@ -21,8 +23,9 @@ void AddExportHtmlCommand(TToolCommands& commands) {
     AddDocumentOption(command, settings->Document);
     command.add_option("OUTDIR", settings->OutDir, "the folder to write; replaced only once complete")
         ->required();
-    command.add_flag("--full-lines", settings->Options.FullLines,
-                     "show what lies past column 80 (up to the 255-character cut)");
+    command.add_flag(
+        "--full-lines", settings->Options.FullLines,
+        "show what lies past column 80 (up to the " + std::to_string(TLine::MaxLength) + "-character cut)");
     command.callback([&commands, settings] {
         // A site is a folder of files: standard output cannot take it.
         if (settings->OutDir == StandardOutputName) {

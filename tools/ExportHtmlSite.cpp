@@ -153,7 +153,7 @@ std::size_t WritePages(const std::string& document, const fs::path& folder, cons
             AppendHtmlPageStart(html, line.Page);
             ++written;
         } else if (page) {
-            AppendHtmlRow(html, line.Text, pages, options);
+            AppendHtmlRow(html, line.Kept(), pages, options);
         }
         if (page) page->Write(html);
     }

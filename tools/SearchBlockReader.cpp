@@ -1,0 +1,49 @@
+#include "tools/SearchBlockReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/IoError.h"
+
+TBlockReader::TBlockReader(const std::string& path) : buffer_(1 << 18) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) RaiseOsError(errno);
+    struct stat info;
+    int error = ::fstat(fd_, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
+    if (error == 0) return;
+    ::close(fd_);
+    RaiseOsError(error);
+}
+
+TBlockReader::~TBlockReader() {
+    ::close(fd_);
+}
+
+std::string_view TBlockReader::Next() {
+    offset_ += static_cast<std::int64_t>(block_);
+    std::memmove(buffer_.data(), buffer_.data() + block_, kept_);
+    std::size_t filled = kept_;
+    for (;;) {
+        if (filled == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        while (!end_ && filled < buffer_.size()) filled += Read(filled);
+        auto lineFeed = static_cast<const char*>(::memrchr(buffer_.data(), '\n', filled));
+        block_ = end_ ? filled : lineFeed ? static_cast<std::size_t>(lineFeed - buffer_.data()) + 1 : 0;
+        if (block_ > 0 || end_) break;
+    }
+    kept_ = filled - block_;
+    return {buffer_.data(), block_};
+}
+
+std::size_t TBlockReader::Read(std::size_t at) {
+    ssize_t n;
+    do {
+        n = ::read(fd_, buffer_.data() + at, buffer_.size() - at);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) RaiseOsError(errno);
+    end_ = n == 0;
+    return static_cast<std::size_t>(n);
+}
