@@ -1,16 +1,15 @@
 #include "store/DocumentLines.h"
 
-#include "store/Kodol.h"
+#include "store/LineText.h"
 #include "store/PageIndex.h"
 
-TDocumentLines::TDocumentLines(const std::string& dataPath)
-    : encoded_(DataFileEncoded(dataPath)), reader_(dataPath) {}
+TDocumentLines::TDocumentLines(const std::string& dataPath, std::size_t maxLength)
+    : encoded_(DataFileEncoded(dataPath)), maxLength_(maxLength), reader_(dataPath) {}
 
 bool TDocumentLines::Next(TDocumentLine& line) {
     if (reader_.Eof()) return false;
-    reader_.ReadLine(line.Stored);
+    line.Length = ReadLineText(reader_, encoded_, line.Text, maxLength_);
     line.Number = ++number_;
-    line.Text = encoded_ ? DecodeLine(line.Stored) : line.Stored;
     TPageName name;
     line.IsHeader = HeaderName(line.Text, name);
     if (line.IsHeader) {

@@ -179,7 +179,7 @@ public:
         : path_(path), options_(options), sink_(sink) {}
 
     TCheckSummary Run() {
-        ScanPages(pages_, DataFileEncoded(path_), path_);
+        beyondIndex_ = ScanPages(pages_, DataFileEncoded(path_), path_);
         lookup_.Rebuild(pages_);
         if (lookup_.Find(StartPage) < 0) report(TCheckId::NoStart, 0, 0);
         if (lookup_.Find(HelpPage) < 0) report(TCheckId::NoHelp, 0, 0);
@@ -216,8 +216,14 @@ private:
         TDocumentLine line;
         while (lines.Next(line)) {
             line_ = line.Number;
+            // The pages the index leaves out come last: the reader reaches none of them.
+            if (line.IsHeader && beyondIndex_.Count > 0 && headerLines_.size() == pages_.size()) {
+                Report(
+                    {TCheckId::BeyondIndex, 1, {ShownUtf8(line.Page), std::to_string(beyondIndex_.Count)}});
+                break;
+            }
             if (line.IsHeader) header(line);
-            if (line.InPage) bodyLine(line.Text);
+            if (line.InPage) bodyLine(line.Text, line.Length);
             characters(line.Text);
         }
         assert(headerLines_.size() == pages_.size());
@@ -240,9 +246,9 @@ private:
     }
 
     // The reader keeps the first 255 characters of a body line: the rest is neither shown nor scanned.
-    void bodyLine(std::string_view text) {
-        if (text.size() > TLine::MaxLength)
-            Report({TCheckId::LongLine, TLine::MaxLength + 1, {std::to_string(text.size())}});
+    void bodyLine(std::string_view text, std::uint64_t length) {
+        if (length > TLine::MaxLength)
+            Report({TCheckId::LongLine, TLine::MaxLength + 1, {std::to_string(length)}});
         std::string_view kept = text.substr(0, TLine::MaxLength);
         TLineChecker checker(*this, kept);
         ScanMarkup(kept, checker);
@@ -298,6 +304,7 @@ private:
     const TFindingSink& sink_;
     TCheckSummary summary_;
     std::vector<TIndexEntry> pages_;
+    TPagesBeyondIndex beyondIndex_;
     TPageLookup lookup_;
     std::size_t line_ = 0;       // the number of the line being read
     std::int32_t current_ = -1;  // the page the line belongs to
