@@ -31,13 +31,15 @@ std::string ManyPages() {
     return document;
 }
 
-// A started process that waits until the gate opens: reading from it ends when the parent closes it.
+// A started process that waits until the gate, a pipe, opens: reading from it ends when the parent closes
+// its writing end, which the process closes first.
 template <class Body>
-pid_t StartBehindGate(int gate, Body body) {
+pid_t StartBehindGate(const int (&gate)[2], Body body) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    close(gate[1]);
     char byte;
-    while (read(gate, &byte, 1) < 0) {
+    while (read(gate[0], &byte, 1) < 0) {
     }
     _exit(body());
 }
@@ -78,8 +80,8 @@ TEST(ConcurrentIndex, ReadersAndTheToolStartedTogetherEachEndWithTheRightIndex) 
         ASSERT_EQ(pipe(gate), 0);
         std::vector<pid_t> started;
         for (int reader = 0; reader < Readers; ++reader)
-            started.push_back(StartBehindGate(gate[0], [&] { return ReaderShowingStart(data); }));
-        started.push_back(StartBehindGate(gate[0], [&] { return ToolIndexing(data); }));
+            started.push_back(StartBehindGate(gate, [&] { return ReaderShowingStart(data); }));
+        started.push_back(StartBehindGate(gate, [&] { return ToolIndexing(data); }));
         auto opened = std::chrono::steady_clock::now();
         close(gate[1]);
         close(gate[0]);
