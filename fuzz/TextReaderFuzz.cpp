@@ -29,8 +29,9 @@ void CompareLines(TTextReader& reader, TLineModel& model, int count) {
         if (i % 2 == 0) {
             reader.ReadLine(line);
             text = line;
-        } else {
-            text = reader.ReadLineView(line);
+        } else if (!reader.ReadLineInPlace(text)) {
+            reader.ReadLine(line);
+            text = line;
         }
         FUZZ_CHECK(text == model.ReadLine());
         FUZZ_CHECK(reader.TextPos() == static_cast<std::int64_t>(model.Pos()));

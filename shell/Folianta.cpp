@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/CommandLine.h"
+#include "shell/Signals.h"
 #include "shell/Unit1.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
@@ -71,6 +72,7 @@ void ReportUnreadable(const std::string& document, bool named) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallTerminationHandlers();
     TCommandLine line = ParseCommandLine(argc, argv);
     switch (line.Action) {
         case TCommandAction::Help:

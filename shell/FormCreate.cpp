@@ -8,6 +8,7 @@ void TForm1::FormCreate(TObject*) {
     Palette = DosPalette;
     AltBackColor = AltBackground;
     RowCount = 25;
+    DocumentVersion = FileVersionOf(Document.Data);
     Encoded = DataFileEncoded(Document.Data);
 
     Canvas->Font.Name = "Terminal";
@@ -19,22 +20,35 @@ void TForm1::FormCreate(TObject*) {
     CharWidth = Canvas->TextWidth("0");
     LineHeight = Canvas->TextHeight("0");
 
-    // An index that cannot be written (a read-only folder, a full disk) still gives every page: the
-    // start page is loaded first, and the failure reported after.
-    std::exception_ptr indexNotWritten;
+    // An index that cannot be written (a read-only folder, a full disk) or that cannot hold every page
+    // still gives the pages it holds: the start page is loaded first, and the failure reported after.
+    std::exception_ptr incomplete = OpenIndex();
+    History.clear();
+    LoadPage("START");
+    if (incomplete) std::rethrow_exception(incomplete);
+}
+
+std::exception_ptr TForm1::OpenIndex() {
+    std::exception_ptr incomplete;
     try {
         if (FileExists(Document.Index))
             LoadIndex(PageIndex, Encoded, Document);
         else
             BuildIndex(PageIndex, Encoded, Document);
     } catch (const EIndexNotWritten&) {
-        indexNotWritten = std::current_exception();
+        incomplete = std::current_exception();
+    } catch (const EPagesBeyondIndex&) {
+        incomplete = std::current_exception();
     } catch (...) {
         PageLookup.Rebuild(PageIndex);
         throw;
     }
     PageLookup.Rebuild(PageIndex);
-    History.clear();
-    LoadPage("START");
-    if (indexNotWritten) std::rethrow_exception(indexNotWritten);
+    return incomplete;
+}
+
+std::exception_ptr TForm1::ReopenDocument() {
+    DocumentVersion = FileVersionOf(Document.Data);
+    Encoded = DataFileEncoded(Document.Data);
+    return OpenIndex();
 }

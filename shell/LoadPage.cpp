@@ -1,5 +1,8 @@
+#include <exception>
+
 #include "shell/Unit1.h"
 #include "store/PageReader.h"
+#include "store/TextReader.h"
 
 void TForm1::LoadPage(std::string_view name) {
     ClearTextArea();
@@ -15,13 +18,23 @@ void TForm1::LoadPage(std::string_view name) {
         ExtractLinks(PageLines, Links);
         CurrentPage.Name = name;
     };
+    // A document replaced or changed since its index was made is noticed here: the index is made anew as
+    // at start-up and the page found by its name in it. The file read is checked to be the one the index
+    // describes, so a change between the look and the read is caught too.
+    std::exception_ptr incomplete;
     try {
-        int found = PageLookup.Find(name);
-        if (found >= 0 && PageIndex[found].Offset >= 0)
-            ReadPageLines(Document.Data, PageIndex[found].Offset, Encoded, PageLines, CurrentLine);
+        for (int attempt = 0; attempt < MaxReopenings; ++attempt) {
+            if (FileVersionOf(Document.Data) != DocumentVersion) incomplete = ReopenDocument();
+            int found = PageLookup.Find(name);
+            if (found < 0 || PageIndex[found].Offset < 0 ||
+                ReadPageLines(Document.Data, DocumentVersion, PageIndex[found].Offset, Encoded, PageLines,
+                              CurrentLine))
+                break;
+        }
     } catch (...) {
         settle();
         throw;
     }
     settle();
+    if (incomplete) std::rethrow_exception(incomplete);
 }

@@ -1,6 +1,7 @@
 // The main window: the screen of the document, its event handlers and its drawing methods.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,14 @@ private:
     void DoPopupMenuChange() override { PopupMenu1Change(this); }
 
     void ClearTextArea();
+    // Loads or builds the index of the document. A failure after which every indexed page can be read
+    // (the index not written, pages beyond it) is handed back, to be raised once the page is shown.
+    std::exception_ptr OpenIndex();
+    // Notes the version of the document as it is now and opens it anew: whether it is encoded, and its index.
+    std::exception_ptr ReopenDocument();
+    // A document that keeps changing while a page loads is looked at this often before the page is left
+    // empty.
+    static constexpr int MaxReopenings = 3;
     void SetWindowSize();
     void ResizeWindow(bool refillScreen);
     void RecordPage();

@@ -11,6 +11,7 @@
 #include "model/PageState.h"
 #include "store/PageIndex.h"
 #include "store/ShortString.h"
+#include "store/TextReader.h"
 #include "vcl/Graphics.h"
 
 struct TViewerState {
@@ -18,6 +19,7 @@ struct TViewerState {
     TColor AltBackColor = clBlack;
     bool Encoded = false;
     TDocumentFiles Document = DocumentFilesFor(DataFileName);
+    TFileVersion DocumentVersion;  // the document as its index describes it
 
     std::vector<TIndexEntry> PageIndex;
     TPageLookup PageLookup;

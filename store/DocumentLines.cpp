@@ -1,17 +1,29 @@
 #include "store/DocumentLines.h"
 
 #include "store/Kodol.h"
+#include "store/LineText.h"
 #include "store/PageIndex.h"
 
-TDocumentLines::TDocumentLines(const std::string& dataPath)
-    : encoded_(DataFileEncoded(dataPath)), reader_(dataPath) {}
+TDocumentLines::TDocumentLines(const std::string& dataPath, std::size_t maxLength)
+    : encoded_(DataFileEncoded(dataPath)), maxLength_(maxLength), reader_(dataPath) {}
 
 bool TDocumentLines::Next(TDocumentLine& line) {
     if (reader_.Eof()) return false;
-    line.Stored = reader_.ReadLineView(spill_);
     line.Number = ++number_;
-    if (encoded_) DecodeLine(line.Stored, line.Decoded);
-    line.Text = encoded_ ? line.Decoded : line.Stored;
+    // Most lines lie whole in the reader's buffer and are taken there, without a copy; any other is read
+    // cut, so that memory never depends on the length of a line.
+    std::string_view stored;
+    if (reader_.ReadLineInPlace(stored)) {
+        if (encoded_) {
+            DecodeLine(stored, line.Buffer);
+            stored = line.Buffer;
+        }
+        line.Length = stored.size();
+        line.Text = stored.substr(0, maxLength_);
+    } else {
+        line.Length = ReadLineText(reader_, encoded_, line.Buffer, maxLength_);
+        line.Text = line.Buffer;
+    }
     TPageName name;
     line.IsHeader = HeaderName(line.Text, name);
     if (line.IsHeader) {

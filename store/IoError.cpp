@@ -44,6 +44,9 @@ int IoErrorCode(int osError) {
 EInOutError::EInOutError(int errorCode)
     : std::runtime_error(IoErrorMessage(errorCode)), ErrorCode(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const std::string& message)
+    : std::runtime_error(message), ErrorCode(errorCode) {}
+
 void RaiseOsError(int osError) {
     throw EInOutError(IoErrorCode(osError));
 }

@@ -83,6 +83,21 @@ void DecodeLine(std::string_view stored, std::string& text) {
     text.assign(buffer, static_cast<std::size_t>(Decode(buffer, stored, stored.size()) - buffer));
 }
 
+std::string DecodeFirstHalf(std::string_view halfEnd, std::size_t maxLength) {
+    std::size_t count = std::min(halfEnd.size(), maxLength);
+    std::string text(MaxExpansion * count, '\0');
+    const char* end = halfEnd.data() + halfEnd.size();
+    text.resize(std::min(
+        static_cast<std::size_t>(PutTextBackwards(text.data(), end - count, end) - text.data()), maxLength));
+    return text;
+}
+
+std::uint64_t DecodedLength(std::string_view stored) {
+    std::uint64_t length = 0;
+    for (char byte : stored) length += PackedText[static_cast<unsigned char>(byte)].Length;
+    return length;
+}
+
 bool DecodedStartsWith(std::string_view stored, char ch) {
     if (stored.empty()) return false;
     char first = stored[stored.size() < 2 ? 0 : stored.size() / 2 - 1];

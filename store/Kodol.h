@@ -1,6 +1,7 @@
 // Decoding of the lines of an encoded document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,14 @@ std::string DecodeLine(std::string_view stored, std::size_t maxLength = std::str
 
 // Decodes a whole stored line into text, whose memory is reused.
 void DecodeLine(std::string_view stored, std::string& text);
+
+// The text that the first half of a stored line gives, or the first maxLength characters of it, from the
+// half's last bytes alone: a line's first half begins its text, so for a long line the bytes just before
+// its middle are all its first characters need.
+std::string DecodeFirstHalf(std::string_view halfEnd, std::size_t maxLength);
+
+// The length of the text a stored line, or any piece of one, decodes to.
+std::uint64_t DecodedLength(std::string_view stored);
 
 // Whether the text of a stored line begins with ch, read from the one byte that decodes first: the last
 // of the line's first half, or the only byte of a line of one.

@@ -15,7 +15,8 @@
 #include "store/FileSystem.h"
 #include "store/FragmentTable.h"
 #include "store/IoError.h"
-#include "store/Kodol.h"
+#include "store/LineText.h"
+#include "store/PendingFile.h"
 #include "store/TextReader.h"
 
 namespace {
@@ -48,34 +49,32 @@ TIndexEntry DecodeEntry(const unsigned char* bytes) {
     return {std::string_view(reinterpret_cast<const char*>(bytes + 1), length), GetInt32(bytes + 12)};
 }
 
-// A binary file written through a buffer; every failure raises the I/O exception.
+// The index written to a temporary file of its own beside it, created exclusively, so that any number of
+// writers at once each write their own; renaming it over the index is the only step they share. Every
+// failure raises the I/O exception and removes the temporary file.
 class TIndexWriter {
 public:
-    explicit TIndexWriter(const std::string& name) : name_(name) {
-        fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    explicit TIndexWriter(const std::string& index) : index_(index), name_(index + ".XXXXXX") {
+        fd_ = CreatePendingFile(name_);
         if (fd_ < 0) RaiseOsError(errno);
     }
     ~TIndexWriter() {
-        if (fd_ >= 0) {
-            close(fd_);
-            std::remove(name_.c_str());
-        }
+        if (fd_ >= 0) close(fd_);
+        if (!committed_) std::remove(name_.c_str());
+        ForgetPendingFile();
     }
     void Write(const unsigned char* bytes, std::size_t count) {
         if (buffer_.size() + count > FlushSize) flush();
         buffer_.insert(buffer_.end(), bytes, bytes + count);
     }
-    // Flushes, syncs and closes; the file is then complete on disk.
+    // Flushes, syncs and closes the file, and renames it over the index.
     void Commit() {
         flush();
         if (fsync(fd_) != 0) RaiseOsError(errno);
         int fd = fd_;
         fd_ = -1;
-        if (close(fd) != 0) {
-            int error = errno;
-            std::remove(name_.c_str());
-            RaiseOsError(error);
-        }
+        if (close(fd) != 0 || std::rename(name_.c_str(), index_.c_str()) != 0) RaiseOsError(errno);
+        committed_ = true;
     }
 
 private:
@@ -92,8 +91,10 @@ private:
         buffer_.clear();
     }
 
+    std::string index_;
     std::string name_;
     int fd_;
+    bool committed_ = false;
     std::vector<unsigned char> buffer_;
 };
 
@@ -104,10 +105,11 @@ public:
         if (fd_ < 0) RaiseOsError(errno);
     }
     ~TIndexReader() { close(fd_); }
-    std::int64_t Size() const {
+    std::int64_t Size() const { return Stat().st_size; }
+    struct stat Stat() const {
         struct stat info;
         if (fstat(fd_, &info) != 0) RaiseOsError(errno);
-        return info.st_size;
+        return info;
     }
     // Reads exactly count bytes; a short read fails as a read beyond the end of the file.
     void Read(unsigned char* bytes, std::size_t count) {
@@ -125,20 +127,52 @@ private:
     int fd_;
 };
 
-// Writes the index to its temporary file and renames that into place once it is complete.
 void WriteIndex(const std::vector<TIndexEntry>& PageIndex, std::int32_t dataSize,
                 const TDocumentFiles& Files) {
-    TIndexWriter IndexFile(Files.IndexTemp);
+    TIndexWriter IndexFile(Files.Index);
     unsigned char header[IndexHeaderSize];
     PutInt32(header, dataSize);
     IndexFile.Write(header, sizeof header);
     for (const TIndexEntry& entry : PageIndex) IndexFile.Write(EncodeEntry(entry).data(), IndexEntrySize);
     IndexFile.Commit();
-    if (std::rename(Files.IndexTemp.c_str(), Files.Index.c_str()) != 0) {
-        int error = errno;
-        std::remove(Files.IndexTemp.c_str());
-        RaiseOsError(error);
+}
+
+// Reads the page headers from the reader's position to the end of the data into PageIndex, leaving out
+// and counting those beyond what the index can address.
+TPagesBeyondIndex ScanHeaders(TTextReader& DataFile, bool Encoded, std::vector<TIndexEntry>& PageIndex) {
+    TPagesBeyondIndex beyond;
+    std::string CurrentLine;
+    TPageName name;
+    for (;;) {
+        DataFile.SkipLinesWithout(HeaderMark);
+        if (DataFile.Eof()) break;
+        ReadLineText(DataFile, Encoded, CurrentLine, 1 + TPageName::MaxLength);
+        if (!HeaderName(CurrentLine, name)) continue;
+        std::int64_t offset = DataFile.TextPos();
+        if (offset <= MaxIndexOffset)
+            PageIndex.push_back({name, static_cast<std::int32_t>(offset)});
+        else if (beyond.Count++ == 0)
+            beyond.First = name;
     }
+    return beyond;
+}
+
+// The pages of a large document that lie beyond its index: those whose headers follow the last indexed
+// page, read from there.
+TPagesBeyondIndex PagesBeyond(const std::vector<TIndexEntry>& PageIndex, bool Encoded,
+                              const std::string& dataPath) {
+    TTextReader DataFile(dataPath);
+    if (DataFile.Version().Size <= MaxIndexOffset) return {};
+    if (!PageIndex.empty() && PageIndex.back().Offset > 0) DataFile.SeekText(PageIndex.back().Offset);
+    std::vector<TIndexEntry> ignored;
+    return ScanHeaders(DataFile, Encoded, ignored);
+}
+
+std::string BeyondIndexMessage(const TPagesBeyondIndex& pages) {
+    std::string first = "\"" + pages.First.str() + "\"";
+    std::string where = " beyond 2 GiB into the document, past what its index can address";
+    if (pages.Count == 1) return "Page " + first + " starts" + where;
+    return std::to_string(pages.Count) + " pages, from " + first + " on, start" + where;
 }
 
 // Reserves room for count elements. Fresh memory costs a page fault on its first touch of every 4 KiB
@@ -200,9 +234,13 @@ static_assert(std::none_of(FragmentTable.begin(), FragmentTable.end(), [](const 
 }));
 
 TDocumentFiles DocumentFilesFor(const std::string& dataPath) {
-    std::string folder = dataPath.substr(0, dataPath.rfind('/') + 1);
-    return {dataPath, folder + IndexFileName, folder + IndexFileName + ".tmp"};
+    std::size_t folderEnd = dataPath.rfind('/') + 1;
+    if (dataPath.compare(folderEnd, std::string::npos, DataFileName) != 0) return {dataPath, ""};
+    return {dataPath, dataPath.substr(0, folderEnd) + IndexFileName};
 }
+
+EPagesBeyondIndex::EPagesBeyondIndex(const TPagesBeyondIndex& pages)
+    : EInOutError(ioBeyondIndex, BeyondIndexMessage(pages)) {}
 
 bool DataFileEncoded(const std::string& dataPath) {
     TTextReader DataFile(dataPath);
@@ -210,48 +248,49 @@ bool DataFileEncoded(const std::string& dataPath) {
     return !BeginsPlain(std::string_view(&first, 1));
 }
 
-void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath) {
+TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath) {
     PageIndex.clear();
     TTextReader DataFile(dataPath);
     // Pages take a few kilobytes in practice: room for one per KiB spares the copies of the vector's growth,
     // and the room no page takes is never touched, so it costs no memory.
-    PageIndex.reserve(static_cast<std::size_t>(std::max(DataFileSize(dataPath), 0)) / 1024);
-
-    std::string CurrentLine;
-    TPageName name;
-    for (;;) {
-        DataFile.SkipLinesWithout(HeaderMark);
-        if (DataFile.Eof()) break;
-        DataFile.ReadLine(CurrentLine);
-        if (Encoded && !DecodedStartsWith(CurrentLine, HeaderMark)) continue;
-        if (Encoded) CurrentLine = DecodeLine(CurrentLine, 1 + TPageName::MaxLength);
-        if (!HeaderName(CurrentLine, name)) continue;
-        PageIndex.push_back({name, DataFile.TextPos()});
-    }
+    PageIndex.reserve(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(DataFile.Version().Size, 0, MaxIndexOffset)) /
+        1024);
+    return ScanHeaders(DataFile, Encoded, PageIndex);
 }
 
 void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
     PageIndex.clear();
     std::int32_t dataSize = DataFileSize(Files.Data);
-    ScanPages(PageIndex, Encoded, Files.Data);
-    try {
-        WriteIndex(PageIndex, dataSize, Files);
-    } catch (const EInOutError& e) {
-        throw EIndexNotWritten(e.ErrorCode);
+    TPagesBeyondIndex beyond = ScanPages(PageIndex, Encoded, Files.Data);
+    if (!Files.Index.empty()) {
+        try {
+            WriteIndex(PageIndex, dataSize, Files);
+        } catch (const EInOutError& e) {
+            throw EIndexNotWritten(e.ErrorCode);
+        }
     }
+    if (beyond.Count > 0) throw EPagesBeyondIndex(beyond);
 }
 
 void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
-    {
+    if (!Files.Index.empty()) {
         TIndexReader IndexFile(Files.Index);
         unsigned char header[IndexHeaderSize];
         IndexFile.Read(header, sizeof header);
         std::int32_t dataSize = DataFileSize(Files.Data);
         std::int64_t count = (IndexFile.Size() - IndexHeaderSize) / IndexEntrySize;
+        // An index older than its document may describe an edit that kept the size: it is stale too.
+        TFileVersion data = FileVersionOf(Files.Data);
+        struct stat index = IndexFile.Stat();
+        bool older = static_cast<std::int64_t>(index.st_mtim.tv_sec) * 1000000000 + index.st_mtim.tv_nsec <
+                     data.ModifiedNs;
         // Every page takes at least one byte of "text.dta", so an index of more entries is damaged. It is
         // built anew rather than read: a sparse file could make it of any size.
-        if (GetInt32(header) == dataSize && count <= static_cast<std::uint32_t>(dataSize)) {
+        if (GetInt32(header) == dataSize && !older && count <= static_cast<std::uint32_t>(dataSize)) {
             PageIndex = ReadEntries(IndexFile, static_cast<std::size_t>(count));
+            TPagesBeyondIndex beyond = PagesBeyond(PageIndex, Encoded, Files.Data);
+            if (beyond.Count > 0) throw EPagesBeyondIndex(beyond);
             return;
         }
     }

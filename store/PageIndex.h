@@ -3,6 +3,7 @@
 // first body line. All integers are signed 32-bit little-endian.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,15 +16,16 @@
 inline const std::string DataFileName = "text.dta";
 inline const std::string IndexFileName = "text.idx";
 
-// The files of one document: its text, and the index kept beside it in the same folder with the
-// temporary name the index is written under before it replaces the old one.
+// The files of one document: its text, and the index kept beside it in the same folder. An index file
+// describes only the document beside it named DataFileName; a document of another name has its index
+// kept in memory only, and Index is empty.
 struct TDocumentFiles {
     std::string Data;
     std::string Index;
-    std::string IndexTemp;
 };
 
-// The files of the document at dataPath; the reader's own is DataFileName of the current directory.
+// The files of the document at dataPath: the one place that pairs a document with its index, for the
+// reader and the tools alike.
 TDocumentFiles DocumentFilesFor(const std::string& dataPath);
 
 constexpr int IndexHeaderSize = 4;
@@ -39,8 +41,19 @@ struct TIndexEntry {
 // encoded).
 bool DataFileEncoded(const std::string& dataPath);
 
+// The index format's offsets are 32-bit signed: a page whose first body line starts further into the
+// document than that cannot be indexed. Such pages are left out of the index, never cut or wrapped, so
+// that every page the index gives is the page of that name; they are counted here instead.
+constexpr std::int64_t MaxIndexOffset = INT32_MAX;
+
+struct TPagesBeyondIndex {
+    std::uint64_t Count = 0;
+    TPageName First;  // the first of them in file order
+};
+
 // Scans the document for its page headers and fills PageIndex with them, in file order; writes nothing.
-void ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath);
+// Returns the pages left out for lying beyond MaxIndexOffset.
+TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath);
 
 // The index could not be written (a read-only folder, a full disk): the scan succeeded and PageIndex
 // holds every page all the same, so the document can be read without its index file.
@@ -49,13 +62,23 @@ public:
     using EInOutError::EInOutError;
 };
 
+// Pages lie beyond what the index can address: PageIndex holds every other page all the same.
+class EPagesBeyondIndex : public EInOutError {
+public:
+    explicit EPagesBeyondIndex(const TPagesBeyondIndex& pages);
+};
+
 // Scans the document, writes its index anew and fills PageIndex. The index is written to a temporary
-// file that replaces the index only when complete, so a failure leaves the old index or none. A failure
-// to write raises EIndexNotWritten after PageIndex is filled.
+// file of this writer's own, created exclusively beside it, that replaces the index only when complete:
+// a failure leaves the old index or none, and writers started together each end with a whole index.
+// Without an index file (Files.Index empty) nothing is written. After PageIndex is filled, a failure to
+// write raises EIndexNotWritten, and otherwise pages beyond the index raise EPagesBeyondIndex.
 void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
-// Reads the index into PageIndex, or rebuilds it when the size it records is not the document's. The
-// index is only read, so a valid one opens in a read-only folder; writing is needed only to rebuild it.
+// Reads the index into PageIndex, or rebuilds it when it is stale: when the size it records is not the
+// document's, or the index is older than the document. The index is only read, so a valid one opens in a
+// read-only folder; writing is needed only to rebuild it. The pages of a document past MaxIndexOffset
+// that the index cannot hold raise EPagesBeyondIndex after PageIndex is filled, as BuildIndex does.
 void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
 // Finds pages by name: the first entry of that name in file order, as a linear search would.

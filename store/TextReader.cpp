@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "store/IoError.h"
@@ -58,50 +59,91 @@ char TTextReader::ReadChar() {
     return atEnd() ? CtrlZ : data_[pos_++];
 }
 
-void TTextReader::ReadLine(std::string& line) {
+namespace {
+
+// The index of the first byte from begin on that may end a line's text (LF, CR or Ctrl-Z), or end.
+std::size_t FindLineStop(const char* data, std::size_t begin, std::size_t end) {
+    while (begin < end && data[begin] != '\n' && data[begin] != '\r' && data[begin] != CtrlZ) ++begin;
+    return begin;
+}
+
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+
+}  // namespace
+
+void TTextReader::ReadLine(std::string& line, std::size_t count, std::uint64_t from) {
     line.clear();
     lastEnd_ = TLineEnd::None;
+    lastLength_ = 0;
+    inLine_ = false;
+    readText(line, from, SaturatingSum(from, count), false);
+}
+
+bool TTextReader::ReadLinePart(std::string& part, std::size_t count) {
+    part.clear();
+    if (!inLine_) {
+        lastEnd_ = TLineEnd::None;
+        lastLength_ = 0;
+    }
+    bool ended = readText(part, lastLength_, SaturatingSum(lastLength_, count), true);
+    inLine_ = !ended;
+    return ended;
+}
+
+bool TTextReader::readText(std::string& line, std::uint64_t from, std::uint64_t to, bool stopAtTo) {
     while (!atEnd()) {
+        std::size_t scanEnd = end_;
+        if (stopAtTo) {
+            if (lastLength_ >= to) return false;
+            scanEnd = pos_ + static_cast<std::size_t>(std::min<std::uint64_t>(end_ - pos_, to - lastLength_));
+        }
         std::size_t start = pos_;
-        while (pos_ < end_ && data_[pos_] != '\n' && data_[pos_] != '\r' && data_[pos_] != CtrlZ) ++pos_;
-        line.append(&data_[start], pos_ - start);
-        if (pos_ == end_) continue;
+        pos_ = FindLineStop(data_, pos_, scanEnd);
+        std::uint64_t first = lastLength_;
+        lastLength_ += pos_ - start;
+        std::uint64_t keepFrom = std::max(first, from), keepTo = std::min(lastLength_, to);
+        if (keepFrom < keepTo)
+            line.append(&data_[start + static_cast<std::size_t>(keepFrom - first)],
+                        static_cast<std::size_t>(keepTo - keepFrom));
+        if (pos_ == scanEnd) continue;
         char stop = data_[pos_++];
         if (stop == '\n') {
             lastEnd_ = TLineEnd::LF;
-            return;
+            return true;
         }
         if (stop == CtrlZ) {
             skipRestOfLine();
-            return;
+            return true;
         }
         // A CR ends the line only together with the LF after it; alone it is dropped.
         if (!atEnd() && data_[pos_] == '\n') {
             ++pos_;
             lastEnd_ = TLineEnd::CRLF;
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 // Most lines end in the buffer at their LF, after a CR or not, with neither CR nor Ctrl-Z before it: those
 // are given in place, found by memchr; every other line by ReadLine's rules.
-std::string_view TTextReader::ReadLineView(std::string& spill) {
-    if (!atEnd()) {
-        const char* start = data_ + pos_;
-        auto lineFeed = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-        if (lineFeed != nullptr) {
-            bool crlf = lineFeed != start && lineFeed[-1] == '\r';
-            std::size_t length = static_cast<std::size_t>(lineFeed - start) - crlf;
-            if (std::memchr(start, '\r', length) == nullptr && std::memchr(start, CtrlZ, length) == nullptr) {
-                pos_ += static_cast<std::size_t>(lineFeed - start) + 1;
-                lastEnd_ = crlf ? TLineEnd::CRLF : TLineEnd::LF;
-                return {start, length};
-            }
-        }
-    }
-    ReadLine(spill);
-    return spill;
+bool TTextReader::ReadLineInPlace(std::string_view& line) {
+    if (atEnd()) return false;
+    const char* start = data_ + pos_;
+    auto lineFeed = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+    if (lineFeed == nullptr) return false;
+    bool crlf = lineFeed != start && lineFeed[-1] == '\r';
+    std::size_t length = static_cast<std::size_t>(lineFeed - start) - crlf;
+    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr) return false;
+    pos_ += static_cast<std::size_t>(lineFeed - start) + 1;
+    lastEnd_ = crlf ? TLineEnd::CRLF : TLineEnd::LF;
+    lastLength_ = length;
+    inLine_ = false;
+    line = {start, length};
+    return true;
 }
 
 void TTextReader::skipRestOfLine() {
@@ -166,7 +208,27 @@ void TTextReader::SeekText(std::int64_t offset) {
         filePos_ = lseek(fd_, 0, SEEK_CUR);
 }
 
-std::int32_t TTextReader::TextPos() const {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(filePos_ - static_cast<std::int64_t>(end_ - pos_)));
+std::int64_t TTextReader::TextPos() const {
+    return filePos_ - static_cast<std::int64_t>(end_ - pos_);
+}
+
+namespace {
+
+TFileVersion VersionOf(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+TFileVersion TTextReader::Version() const {
+    struct stat info;
+    if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
+    return VersionOf(info);
+}
+
+TFileVersion FileVersionOf(const std::string& name) {
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0) return {};
+    return VersionOf(info);
 }

@@ -221,7 +221,7 @@ protected:
     }
 
     void ExpectIndex(TIndexAfter expected, const TFileStamp& before) {
-        EXPECT_FALSE(Exists(dir / "text.idx.tmp"));
+        EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx."), std::vector<std::string>{});
         switch (expected) {
             case TIndexAfter::None:
                 EXPECT_FALSE(Exists(dir / "text.idx"));
@@ -351,8 +351,6 @@ TEST_F(DamagedInput, IndexFile) {
         // Not a regular file, so no index: one is built in its place.
         {"a FIFO", {data, Fifo("text.idx")}, {}, StartLine, Rebuilt, nextShown},
         {"a link to /dev/full", {data, Link("/dev/full", "text.idx")}, {}, StartLine, Rebuilt, nextShown},
-        {"unwritable: a full disk", {data, Link("/dev/full", "text.idx.tmp")}, {"Disk full."}, StartLine, None,
-         nextShown},
         // More entries than "text.dta" has bytes: damaged, and never read into memory.
         {"a sparse file of 64 GiB with the right size field",
          {data, Index(start + next), Resize("text.idx", off_t{64} << 30)}, {}, StartLine, Rebuilt, nextShown},
@@ -361,8 +359,23 @@ TEST_F(DamagedInput, IndexFile) {
     for (const TDamagedCase& c : cases) Run(c);
 }
 
-// The page store keeps 255 characters of a line, so reading one of 100 MiB may need little more than
-// the line itself, also when every stored byte decodes to three characters.
+// On a full disk the index is not written: START shows with the error, every page loads, and nothing is
+// left beside the document.
+TEST_F(DamagedInput, IndexOnAFullDisk) {
+    Data(Document)(dir.Path());
+    {
+        TFileSizeLimit full(0);
+        Start();
+    }
+    EXPECT_EQ(host.Errors, std::vector<std::string>{"Disk full."});
+    EXPECT_EQ(FirstLine(*form), StartLine);
+    form->LoadPage("NEXT");
+    EXPECT_EQ(FirstLine(*form), "next page");
+    EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx"), std::vector<std::string>{});
+}
+
+// The page store keeps 255 characters of a line and reads past the rest, so a line of 100 MiB needs no
+// memory that grows with it, also when every stored byte decodes to three characters.
 class HugeLine : public DamagedInput, public testing::WithParamInterface<bool> {};
 
 TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
@@ -375,7 +388,7 @@ TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
 
     std::int64_t growth = PeakMemoryGrowth([&] { Start(); });
     if (growth >= 0) {
-        EXPECT_LT(growth, static_cast<std::int64_t>(3 * Size));
+        EXPECT_LT(growth, std::int64_t{16} << 20);
     }
     EXPECT_TRUE(host.Errors.empty());
     EXPECT_EQ(form->Encoded, encoded);

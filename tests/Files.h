@@ -1,7 +1,9 @@
 // Files for the tests: a private directory, the bytes a file holds, and a file made of given bytes.
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file's bytes; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
@@ -48,6 +51,38 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The names in directory that begin with prefix: temporary files left beside the file they were for.
+inline std::vector<std::string> FilesStartingWith(const std::filesystem::path& directory,
+                                                  std::string_view prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().filename().string().starts_with(prefix)) names.push_back(entry.path().filename());
+    return names;
+}
+
+// Makes every write that would grow a file past a size fail as on a full disk (EFBIG instead of the signal),
+// for the owner's lifetime: a full disk for this process alone, without a device.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousAction_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousAction_);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit previous_;
+    sighandler_t previousAction_;
 };
 
 // Makes a directory the current one for the owner's lifetime: for the tool's tests, which run it as a user

@@ -514,4 +514,16 @@ TEST_F(FoliantaTool, ImportRefusesASourceLargerThanItHolds) {
     EXPECT_EQ(Contents(work), (std::set<std::string>{"big.txt"}));
 }
 
+// Only "text.dta" has an index file: for another document the pages are counted and nothing is written.
+TEST_F(FoliantaTool, IndexOfAnotherDocumentIsKeptInMemory) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "new.dta", "#START\nbody\n#B\n");
+    TRun run = Run(work, "index -d new.dta");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Output, "2\n");
+    EXPECT_EQ(run.Errors,
+              "folianta-tool: wrote no index: only a document named text.dta has one beside it\n");
+    EXPECT_EQ(Contents(work), (std::set<std::string>{"new.dta"}));
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Fixture.h"
+#include "vcl/VirtualKeys.h"
 
 namespace {
 
@@ -113,6 +115,55 @@ TEST_F(LoadPage, AReadErrorLeavesAConsistentPageState) {
     EXPECT_EQ(form->TopLine, 0);
     EXPECT_EQ(form->SelectedLink, 0);
     EXPECT_EQ(form->CurrentPage.Name, "R25");
+}
+
+// A document replaced or changed while the reader is open is noticed at the next page load: the index is
+// made anew and the page found by its name, so a followed link shows the page's new text.
+class ChangedDocument : public ReaderTest {
+protected:
+    void SetUp() override { Start("#START\n{on\\NEXT}\n#NEXT\nold next\n"); }
+
+    std::string FirstLine() const { return form->PageLines.empty() ? "" : std::string(form->PageLines[0]); }
+    // Sets the document's modification time a second past the index's, as a later edit would.
+    void MakeNewer() const {
+        std::filesystem::last_write_time(
+            DocumentPath(), std::filesystem::last_write_time(dir / "text.idx") + std::chrono::seconds(1));
+    }
+};
+
+TEST_F(ChangedDocument, ALinkFollowedAfterAReplacementShowsTheNewPage) {
+    WriteFile(dir / "new.dta", "#START\n{on\\NEXT}\n#ADDED\nadded page\n#NEXT\nnew next\n");
+    std::filesystem::rename(dir / "new.dta", DocumentPath());
+    form->KeyDown(VK_RETURN, 0);
+    EXPECT_EQ(FirstLine(), "new next");
+    EXPECT_TRUE(host.Errors.empty());
+    std::vector<TIndexEntry> fresh;
+    BuildIndex(fresh, false, DocumentFilesFor(DocumentPath()));
+    EXPECT_EQ(form->PageIndex, fresh);
+}
+
+// An edit in place that keeps the size is noticed by its time, while the reader runs and at the next start.
+TEST_F(ChangedDocument, AnEditThatKeepsTheSizeIsNoticed) {
+    WriteFile(DocumentPath(), "#START\n{on\\NEXT}\n#NEXT\nnew next\n");
+    MakeNewer();
+    form->KeyDown(VK_RETURN, 0);
+    EXPECT_EQ(FirstLine(), "new next");
+
+    form.reset();
+    WriteFile(DocumentPath(), "#START\n{on\\NEXT}\n#NEXT\nCOMM(1)!\n");
+    MakeNewer();
+    Start();
+    form->KeyDown(VK_RETURN, 0);
+    EXPECT_EQ(FirstLine(), "COMM(1)!");
+    EXPECT_TRUE(host.Errors.empty());
+}
+
+// A document removed while open: the next page load says so, as at start-up.
+TEST_F(ChangedDocument, ARemovedDocumentIsReportedAtTheNextLoad) {
+    std::filesystem::remove(DocumentPath());
+    form->KeyDown(VK_RETURN, 0);
+    EXPECT_EQ(host.Errors, std::vector<std::string>{"File not found."});
+    EXPECT_TRUE(form->PageLines.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -66,7 +67,7 @@ TEST_F(PageIndex, BuildWritesTheIndexByteForByte) {
     EXPECT_EQ(ReadFile(dir / "text.idx"), expected);
     ASSERT_EQ(index.size(), 7u);
     EXPECT_EQ(index[2], (TIndexEntry{"ABCDEFGH", 39}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "text.idx.tmp"));
+    EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx."), std::vector<std::string>{});
 }
 
 TEST_F(PageIndex, CtrlZAtLineStartEndsIndexingAndLastHeaderWithTerminator) {
@@ -88,7 +89,8 @@ TEST_F(PageIndex, LoadRebuildsOnlyWhenTheSizeDiffers) {
     std::vector<TIndexEntry> index;
     BuildIndex(index, false, files);
 
-    WriteFile(files.Data, "#A\ny\n#C\n");  // same size: the old entries stay in use
+    WriteFile(files.Data, "#A\ny\n#C\n");  // same size, not newer than the index: the old entries stay
+    std::filesystem::last_write_time(files.Data, std::filesystem::last_write_time(files.Index));
     LoadIndex(index, false, files);
     EXPECT_EQ(index.back(), (TIndexEntry{"B", 8}));
 
@@ -136,13 +138,15 @@ TEST_F(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
     std::string old = ReadFile(files.Index);
 
     WriteFile(files.Data, "#A\n#B\n");
-    std::filesystem::create_symlink("/dev/full", files.IndexTemp);
-    EXPECT_EQ(ErrorOf(BuildIndex), "Disk full");
+    {
+        TFileSizeLimit full(0);
+        EXPECT_EQ(ErrorOf(BuildIndex), "Disk full");
+    }
     EXPECT_EQ(ReadFile(files.Index), old);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(files.IndexTemp)));
+    EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx."), std::vector<std::string>{});
 
     // The scan succeeded, so the pages are known even though the index file could not be written.
-    std::filesystem::create_symlink("/dev/full", files.IndexTemp);
+    TFileSizeLimit full(0);
     try {
         BuildIndex(index, false, files);
         ADD_FAILURE() << "the write to a full disk succeeded";
@@ -150,6 +154,49 @@ TEST_F(PageIndex, AFailedBuildKeepsTheOldIndexAndLeavesNoTemporaryFile) {
         EXPECT_STREQ(e.what(), "Disk full");
     }
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 3}, {"B", 6}}));
+}
+
+// Only "text.dta" is paired with an index file; any other document keeps its index in memory, and building
+// it writes nothing.
+TEST_F(PageIndex, OnlyTextDtaHasAnIndexFile) {
+    struct TPairing {
+        std::string Data, Index;
+    };
+    for (const TPairing& pairing : std::vector<TPairing>{{"text.dta", "text.idx"},
+                                                         {"dir/text.dta", "dir/text.idx"},
+                                                         {"/a/b/text.dta", "/a/b/text.idx"},
+                                                         {"new.dta", ""},
+                                                         {"dir/TEXT.DTA", ""},
+                                                         {"text.dta/new.dta", ""},
+                                                         {"text.dta.bak", ""}}) {
+        TDocumentFiles paired = DocumentFilesFor(pairing.Data);
+        EXPECT_EQ(paired.Data, pairing.Data);
+        EXPECT_EQ(paired.Index, pairing.Index) << pairing.Data;
+    }
+    WriteFile(dir / "new.dta", "#A\n#B\n");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false, DocumentFilesFor(dir / "new.dta"));
+    LoadIndex(index, false, DocumentFilesFor(dir / "new.dta"));
+    EXPECT_EQ(index, (std::vector<TIndexEntry>{{"A", 3}, {"B", 6}}));
+    EXPECT_EQ(FilesStartingWith(dir.Path(), ""), std::vector<std::string>{"new.dta"});
+}
+
+// An index of the right size that is older than its document may describe an edit that kept the size:
+// it is rebuilt. One as new as its document is read.
+TEST_F(PageIndex, AnIndexOlderThanItsDocumentIsRebuilt) {
+    WriteFile(files.Data, "#A\nx\n#B\n");
+    std::vector<TIndexEntry> index;
+    BuildIndex(index, false, files);
+    WriteFile(files.Data, "#A\n#C\nx\n");
+    auto built = std::filesystem::last_write_time(files.Index);
+    std::filesystem::last_write_time(files.Data, built);
+    LoadIndex(index, false, files);
+    EXPECT_EQ(index.back(), (TIndexEntry{"B", 8}));
+
+    std::filesystem::last_write_time(files.Data, built + std::chrono::seconds(1));
+    LoadIndex(index, false, files);
+    EXPECT_EQ(index.back(), (TIndexEntry{"C", 6}));
+    EXPECT_EQ(ReadFile(files.Index), Int32Bytes(8) + EntryBytes("A", 3) + EntryBytes("C", 6));
 }
 
 TEST(PageLookup, FindsTheFirstEntryOfANameExactly) {

@@ -79,7 +79,7 @@ protected:
         ASSERT_FALSE(form->PageLines.empty());
         EXPECT_EQ(std::string(form->PageLines[0]), "next page");
         EXPECT_EQ(host.Errors, errors);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "text.idx.tmp")));
+        EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx."), std::vector<std::string>{});
     }
 
     void WriteIndexFor(const std::string& document) {
@@ -179,16 +179,15 @@ TEST_P(ReadOnlyFolder, AStaleIndexIsRebuiltInMemoryAndLeftAsItWas) {
 }
 
 // The same refusals without a mount, so that they are tried without root's rights too: a folder where
-// the temporary index would go refuses the write as a read-only folder does, and a read-only index file
-// is read.
+// the index would go refuses the write as a read-only folder does, and a read-only index file is read.
 TEST_F(FolderReader, RefusedWritesWithoutAMount) {
     WriteFile(DocumentPath(), Document);
-    fs::create_directory(dir / "text.idx.tmp");
+    fs::create_directory(dir / "text.idx");
     Start();
     EXPECT_EQ(host.Errors, std::vector<std::string>{"File access denied."});
     EXPECT_EQ(form->CurrentPage.Name.str(), "START");
-    EXPECT_FALSE(fs::exists(dir / "text.idx"));
-    fs::remove(dir / "text.idx.tmp");
+    EXPECT_EQ(FilesStartingWith(dir.Path(), "text.idx."), std::vector<std::string>{});
+    fs::remove(dir / "text.idx");
     form.reset();
     host.Errors.clear();
 

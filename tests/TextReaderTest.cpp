@@ -115,6 +115,68 @@ TEST(TextReader, SkippingLinesWithoutTheMarkKeepsTheOthersAsReadLineGivesThem) {
     }
 }
 
+// Lines over the bytes that matter to the line rules, some longer than the reader's buffer.
+std::string RandomLines(std::mt19937& random, std::size_t size) {
+    std::string bytes;
+    const char alphabet[] = "ab#\r\n\n\x1a";
+    while (bytes.size() < size) {
+        if (random() % 40 == 0) bytes.append(70000 + random() % 5, 'x');
+        bytes += alphabet[random() % (sizeof alphabet - 1)];
+    }
+    return bytes;
+}
+
+// Cut and partial reads against whole lines: the bytes kept are those asked for, the length and the
+// position after the line are those of the whole line, and parts put together give the whole line.
+TEST(TextReader, CutAndPartialReadsGiveTheBytesOfTheWholeLine) {
+    TTempDir dir;
+    std::mt19937 random(19);
+    for (int document = 0; document < 6; ++document) {
+        WriteFile(dir / "text.dta", RandomLines(random, 300000));
+        struct TWhole {
+            std::string Text;
+            std::int64_t End;
+            TLineEnd Terminator;
+        };
+        std::vector<TWhole> whole;
+        TTextReader full(dir / "text.dta");
+        std::string line;
+        while (!full.Eof()) {
+            full.ReadLine(line);
+            EXPECT_EQ(full.LastLineLength(), line.size());
+            whole.push_back({line, full.TextPos(), full.LastLineEnd()});
+        }
+        for (auto [count, from] :
+             {std::pair<std::size_t, std::uint64_t>{0, 0}, {255, 0}, {9, 3}, {70001, 2}}) {
+            TTextReader cut(dir / "text.dta");
+            for (const TWhole& expected : whole) {
+                cut.ReadLine(line, count, from);
+                std::string kept = from < expected.Text.size() ? expected.Text.substr(from, count) : "";
+                ASSERT_EQ(line, kept) << count << " from " << from;
+                EXPECT_EQ(cut.LastLineLength(), expected.Text.size());
+                EXPECT_EQ(cut.TextPos(), expected.End);
+                EXPECT_EQ(cut.LastLineEnd(), expected.Terminator);
+            }
+            EXPECT_TRUE(cut.Eof());
+        }
+        for (std::size_t partSize : {1, 7, 65536, 100000}) {
+            TTextReader parts(dir / "text.dta");
+            std::string part;
+            for (const TWhole& expected : whole) {
+                line.clear();
+                while (!parts.ReadLinePart(part, partSize)) {
+                    ASSERT_EQ(part.size(), partSize);
+                    line += part;
+                }
+                ASSERT_EQ(line + part, expected.Text) << partSize;
+                EXPECT_EQ(parts.TextPos(), expected.End);
+                EXPECT_EQ(parts.LastLineEnd(), expected.Terminator);
+            }
+            EXPECT_TRUE(parts.Eof());
+        }
+    }
+}
+
 TEST(TextReader, SeekTextStartsReadingAtOffset) {
     TTempDir dir;
     WriteFile(dir / "text.dta", "#A\nbody\n#B\n");

@@ -106,7 +106,7 @@ public:
         : path_(path), options_(options), sink_(sink) {}
 
     TCheckSummary Run() {
-        ScanPages(pages_, DataFileEncoded(path_), path_);
+        beyondIndex_ = ScanPages(pages_, DataFileEncoded(path_), path_);
         lookup_.Rebuild(pages_);
         if (lookup_.Find(StartPage) < 0) report(TCheckId::NoStart, 0, 0);
         if (lookup_.Find(HelpPage) < 0) report(TCheckId::NoHelp, 0, 0);
@@ -143,6 +143,12 @@ private:
         TDocumentLine line;
         while (lines.Next(line)) {
             line_ = line.Number;
+            // The pages the index leaves out come last: the reader reaches none of them.
+            if (line.IsHeader && beyondIndex_.Count > 0 && headerLines_.size() == pages_.size()) {
+                Report(
+                    {TCheckId::BeyondIndex, 1, {ShownUtf8(line.Page), std::to_string(beyondIndex_.Count)}});
+                break;
+            }
             if (line.IsHeader) header(line);
             if (line.InPage) bodyLine(line);
             characters(line.Text);
@@ -171,10 +177,10 @@ private:
     // Only the part of a body line the reader keeps is shown and scanned.
     void bodyLine(const TDocumentLine& line) {
         std::string_view kept = line.Kept();
-        if (kept.size() < line.Text.size())
+        if (kept.size() < line.Length)
             Report({TCheckId::LongLine,
                     kept.size() + 1,
-                    {std::to_string(line.Text.size()), std::to_string(kept.size())}});
+                    {std::to_string(line.Length), std::to_string(kept.size())}});
         ScanMarkup(kept, markup_);
         TLineChecker(*this, kept).Check(markup_);
     }
@@ -229,6 +235,7 @@ private:
     const TFindingSink& sink_;
     TCheckSummary summary_;
     std::vector<TIndexEntry> pages_;
+    TPagesBeyondIndex beyondIndex_;
     TPageLookup lookup_;
     std::size_t line_ = 0;       // the number of the line being read
     std::int32_t current_ = -1;  // the page the line belongs to

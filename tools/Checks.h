@@ -26,6 +26,7 @@ enum class TCheckId {
     InvisibleBySpan,
     LooksUtf8,
     NotEncodable,
+    BeyondIndex,
 };
 
 struct TCheck {
@@ -66,6 +67,8 @@ inline constexpr TCheck Checks[] = {
      "the document looks like UTF-8 rather than code page 852 (first here): convert it with "
      "\"folianta-tool import\""},
     {TCheckId::NotEncodable, "not-encodable", TSeverity::Error, "{} cannot be stored in the encoded form"},
+    {TCheckId::BeyondIndex, "beyond-index", TSeverity::Error,
+     "page {} and the pages after it ({} in all) start beyond 2 GiB, past what the index can address"},
 };
 
 constexpr const TCheck& CheckOf(TCheckId id) {

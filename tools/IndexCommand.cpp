@@ -10,18 +10,27 @@
 
 namespace {
 
+// Only a "text.dta" has an index file; for a document of another name the pages are counted as the reader
+// counts them, and nothing is written. Pages beyond what the index can address are left out of it, which
+// fails the command after the count.
 int Index(const std::string& document) {
     RefuseIrregularFile(document);
     TDocumentFiles files = DocumentFilesFor(document);
+    std::vector<TIndexEntry> PageIndex;
     try {
-        std::vector<TIndexEntry> PageIndex;
         BuildIndex(PageIndex, DataFileEncoded(files.Data), files);
+    } catch (const EPagesBeyondIndex& error) {
         std::cout << PageIndex.size() << "\n";
-        return ExitSuccess;
+        ReportFailure(document + ": " + error.what());
+        return ExitFailure;
     } catch (const EInOutError& error) {
         ReportFailure("cannot index " + document + ": " + error.what());
+        return ExitFailure;
     }
-    return ExitFailure;
+    std::cout << PageIndex.size() << "\n";
+    if (files.Index.empty())
+        ReportFailure("wrote no index: only a document named " + DataFileName + " has one beside it");
+    return ExitSuccess;
 }
 
 }  // namespace

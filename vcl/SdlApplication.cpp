@@ -116,6 +116,9 @@ TSdlHost::TSdlHost() {
     // The canvas goes to the window as plain pixels. A GPU-texture surface would make SDL destroy the
     // window and create another one on the first copy, and nothing here needs the GPU.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The program's own handlers end it on SIGTERM and SIGINT: SDL's would only queue a quit event, which
+    // nobody reads while a message box runs.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     RequireDisplay();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) CannotOpenWindow(SDL_GetError());
     RefuseInvisibleDriver();

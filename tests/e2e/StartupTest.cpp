@@ -1,6 +1,8 @@
 // The reader started on a small document: where its window opens, what it shows first, how it ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "tests/Files.h"
@@ -79,6 +81,20 @@ TEST_F(Startup, WindowDoesNotGrowWhenAskedToResize) {
     x.Resize(window, ReaderClient.Width + 100, ReaderClient.Height + 100);
     EXPECT_TRUE(WaitUntil([&] { return x.Geometry(window) == ReaderClient; }, Timeout));
     EXPECT_TRUE(WaitForStatusLine());
+}
+
+// A termination signal ends the reader at once, also while its error box waits for a key: here the box
+// that says there is no document.
+TEST(StartupSignals, EndTheReaderWhileItsErrorBoxIsOpen) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TXSession x;
+        TTempDir dir;
+        std::unique_ptr<TProcess> reader = x.Start(FOLIANTA_BIN, dir.Path().string());
+        ASSERT_NE(x.FindWindow("Folianta", Timeout), 0u) << reader->Stderr();
+        reader->Signal(signal);
+        EXPECT_EQ(reader->WaitExit(5s), 128 + signal) << strsignal(signal);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    }
 }
 
 }  // namespace

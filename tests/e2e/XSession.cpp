@@ -213,6 +213,10 @@ bool TProcess::Running() {
     return !exitCode_;
 }
 
+void TProcess::Signal(int signal) {
+    if (Running()) kill(pid_, signal);
+}
+
 std::optional<int> TProcess::WaitExit(Milliseconds timeout) {
     WaitUntil([&] { return !Running(); }, timeout);
     return exitCode_;

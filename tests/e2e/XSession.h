@@ -59,6 +59,8 @@ public:
     TProcess& operator=(const TProcess&) = delete;
 
     bool Running();
+    // Sends the signal to the running program.
+    void Signal(int signal);
     // The exit code (128 + signal when killed by one), or nothing if it still runs after the timeout.
     std::optional<int> WaitExit(Milliseconds timeout);
     std::string Stdout() const;

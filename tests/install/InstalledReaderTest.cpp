@@ -146,7 +146,7 @@ TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
     EXPECT_EQ(reader->Stderr(), "");
     EXPECT_EQ(IconSize(x.Connection(), window), 64) << "the window has not the program's icon";
     EXPECT_EQ(ReadFile(Demo + "/text.idx"), index);
-    EXPECT_FALSE(fs::exists(Demo + "/text.idx.tmp"));
+    EXPECT_EQ(FilesStartingWith(Demo, "text.idx."), std::vector<std::string>{});
     x.Key("x", {"Alt_L"});
     EXPECT_EQ(reader->WaitExit(ReaderTimeout), 0);
 }
