@@ -1,7 +1,7 @@
-// The line reader against the model of its rules: every line, read in place or copied, every TextPos and Eof from the start of
-// the file, only the lines that hold a mark, and again after SeekText to chosen offsets. A filler line
-// can push the fuzzed bytes across the reader's 64 KiB buffer, so that refills fall inside lines, CR LF
-// pairs and Ctrl-Z tails.
+// The line reader against the model of its rules: every line, read in place or copied, every TextPos and Eof
+// from the start of the file, only the lines that hold a mark, and again after SeekText to chosen offsets. A
+// filler line can push the fuzzed bytes across the reader's 64 KiB buffer, so that refills fall inside lines,
+// CR LF pairs and Ctrl-Z tails.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>

@@ -137,7 +137,8 @@ bool TTextReader::ReadLineInPlace(std::string_view& line) {
     if (lineFeed == nullptr) return false;
     bool crlf = lineFeed != start && lineFeed[-1] == '\r';
     std::size_t length = static_cast<std::size_t>(lineFeed - start) - crlf;
-    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr) return false;
+    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr)
+        return false;
     pos_ += static_cast<std::size_t>(lineFeed - start) + 1;
     lastEnd_ = crlf ? TLineEnd::CRLF : TLineEnd::LF;
     lastLength_ = length;

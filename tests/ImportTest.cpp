@@ -111,7 +111,9 @@ TEST(SourceText, ReportsFaultsWhereTheyStand) {
          Utf8(U"a\uFEFF"),
          {{1, 2, "U+FEFF has no code page 852 form (with --transliterate: dropped)"}}},
         // The text is normalised to NFC, not NFKC: a compatibility character is no letter of the code page.
-        {"ligature", Utf8(U"\uFB01"), {{1, 1, "U+FB01 'ﬁ' has no code page 852 form (with --transliterate: written as \"fi\")"}}},
+        {"ligature",
+         Utf8(U"\uFB01"),
+         {{1, 1, "U+FB01 'ﬁ' has no code page 852 form (with --transliterate: written as \"fi\")"}}},
         {"symbols of line structure",
          Utf8(U"◙♪→"),
          {{1, 1, "U+25D9 '◙' has no code page 852 form"},

@@ -48,7 +48,8 @@ void WriteCells(const TCellGrid& grid) {
         for (int column = 0; column < grid.Columns(); ++column) {
             const TCell& cell = grid.At(column, row);
             std::printf("%sU+%04X/%06X/%06X", column ? " " : "",
-                        static_cast<unsigned>(kCodePage852[cell.Char]), PixelOf(cell.Text), PixelOf(cell.Back));
+                        static_cast<unsigned>(kCodePage852[cell.Char]), PixelOf(cell.Text),
+                        PixelOf(cell.Back));
         }
         std::printf("\n");
     }
