@@ -208,4 +208,15 @@ TEST(Search, FastScanFindsWhatEveryLineHolds) {
     }
 }
 
+// A line longer than the fast scan's largest block stops the block reading there: the rest is read line by
+// line, each cut as the reader keeps it, with the same hits and line numbers.
+TEST(Search, ALineLongerThanABlockCostsNoMoreThanABlock) {
+    std::string longLine(17 << 20, 'x');
+    TDocumentFile file(Cp852("#P\nkötet\n" + longLine + "kötet\nkötet\n#Q\nx kötet\n"));
+    TSearchPattern pattern("kötet", Default);
+    std::string expected = "P:1: [kötet]\nP:3: [kötet]\nQ:1: x [kötet]\n";
+    EXPECT_EQ(Found(file.Path(), pattern, TSearchPath::Fast), expected);
+    EXPECT_EQ(Found(file.Path(), pattern, TSearchPath::LineByLine), expected);
+}
+
 }  // namespace

@@ -75,6 +75,7 @@ public:
                 return;
             }
         }
+        if (file.LineTooLong()) ReadRest(file.Offset());
     }
 
 private:
@@ -137,12 +138,13 @@ private:
         counted_ = to;
     }
 
-    // Reads every line from offset to the end of the data, and looks at those the pattern may show in.
+    // Reads every line from offset to the end of the data, and looks at those the pattern may show in. Of
+    // each line only the part the reader keeps is read, so that a line of any length costs no memory.
     void ReadRest(std::int64_t offset) {
         TTextReader reader(path_);
         reader.SeekText(offset);
         while (!reader.Eof()) {
-            reader.ReadLine(text_);
+            reader.ReadLine(text_, TLine::MaxLength);
             lines_.Line(text_, plan_->MayShow(text_));
         }
     }

@@ -9,7 +9,14 @@
 
 #include "store/IoError.h"
 
-TBlockReader::TBlockReader(const std::string& path) : buffer_(1 << 18) {
+namespace {
+
+constexpr std::size_t FirstBlock = std::size_t{1} << 18;
+constexpr std::size_t LargestBlock = std::size_t{16} << 20;
+
+}  // namespace
+
+TBlockReader::TBlockReader(const std::string& path) : buffer_(FirstBlock) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) RaiseOsError(errno);
     struct stat info;
@@ -28,7 +35,15 @@ std::string_view TBlockReader::Next() {
     std::memmove(buffer_.data(), buffer_.data() + block_, kept_);
     std::size_t filled = kept_;
     for (;;) {
-        if (filled == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        if (filled == buffer_.size()) {
+            if (buffer_.size() >= LargestBlock) {
+                lineTooLong_ = true;
+                block_ = 0;
+                kept_ = filled;
+                return {};
+            }
+            buffer_.resize(buffer_.size() * 2);
+        }
         while (!end_ && filled < buffer_.size()) filled += Read(filled);
         auto lineFeed = static_cast<const char*>(::memrchr(buffer_.data(), '\n', filled));
         block_ = end_ ? filled : lineFeed ? static_cast<std::size_t>(lineFeed - buffer_.data()) + 1 : 0;
