@@ -12,22 +12,12 @@
 #include "bench/BenchRegistry.h"
 #include "shell/Unit1.h"
 #include "store/Utf8.h"
-#include "vcl/HeadlessHost.h"
+#include "vcl/HeadlessCellHost.h"
 #include "vcl/TermCells.h"
 #include "vcl/TermInfo.h"
 #include "vcl/TermScreen.h"
 
 namespace {
-
-class TCellHost : public THeadlessHost {
-public:
-    void BoundsChanged(int left, int top, int width, int height) override {
-        THeadlessHost::BoundsChanged(left, top, width, height);
-        if (Canvas) Grid.FitTo(*Canvas);
-    }
-    TCellGrid Grid;
-    const TCanvas* Canvas = nullptr;
-};
 
 // A reader on a page, its drawing kept as cells.
 class TTermReader {

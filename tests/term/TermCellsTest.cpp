@@ -12,7 +12,7 @@
 #include "screen/Geometry.h"
 #include "shell/Unit1.h"
 #include "store/PageIndex.h"
-#include "vcl/HeadlessHost.h"
+#include "vcl/HeadlessCellHost.h"
 #include "vcl/KeyRules.h"
 #include "vcl/TermCells.h"
 #include "vcl/TermInput.h"
@@ -20,16 +20,6 @@
 #include "vcl/TerminalFont.h"
 
 namespace {
-
-class TCellHost : public THeadlessHost {
-public:
-    void BoundsChanged(int left, int top, int width, int height) override {
-        THeadlessHost::BoundsChanged(left, top, width, height);
-        if (Canvas) Grid.FitTo(*Canvas);
-    }
-    TCellGrid Grid;
-    const TCanvas* Canvas = nullptr;
-};
 
 // The reader on the demo document, its drawing recorded as cells.
 class TermForm : public testing::Test {

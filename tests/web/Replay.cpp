@@ -24,7 +24,7 @@
 
 #include "shell/Unit1.h"
 #include "store/CodePage852.h"
-#include "vcl/HeadlessHost.h"
+#include "vcl/HeadlessCellHost.h"
 #include "vcl/TermCells.h"
 #include "vcl/WebKeyTable.h"
 
@@ -54,17 +54,6 @@ void WriteCells(const TCellGrid& grid) {
         std::printf("\n");
     }
 }
-
-// The headless host, with the form's drawing also kept as the cells a terminal shows.
-class TCellHost : public THeadlessHost {
-public:
-    void BoundsChanged(int left, int top, int width, int height) override {
-        THeadlessHost::BoundsChanged(left, top, width, height);
-        if (Canvas) Grid.FitTo(*Canvas);
-    }
-    TCellGrid Grid;
-    const TCanvas* Canvas = nullptr;
-};
 
 }  // namespace
 
