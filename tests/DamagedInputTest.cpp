@@ -324,8 +324,7 @@ TEST_F(DamagedInput, GarbagePagesAllLoad) {
 TEST_F(DamagedInput, IndexFile) {
     const std::string start = EntryBytes("START", StartOffset), next = EntryBytes("NEXT", NextOffset);
     const TLoads nextShown = {{"NEXT", "next page"}}, nothing = {{"NEXT", ""}};
-    constexpr auto None = TIndexAfter::None, Unchanged = TIndexAfter::Unchanged,
-                   Rebuilt = TIndexAfter::Rebuilt;
+    constexpr auto Unchanged = TIndexAfter::Unchanged, Rebuilt = TIndexAfter::Rebuilt;
     const TStep data = Data(Document);
     // clang-format off
     const TDamagedCase cases[] = {

@@ -69,15 +69,16 @@ WHOLE_DOCUMENT_LOOP std::size_t CountLinesToMark(const char*& at, const char* to
     // A lane counts up to 255 line feeds, as many as a byte holds.
     constexpr int Rounds = 255;
     while (!mark && at + Lanes <= to) {
-        TMask lanes{};
+        TLaneCounts lanes{};
         for (int round = 0; round < Rounds && at + Lanes <= to; ++round, at += Lanes) {
             TBytes block;
             Load(block, at);
             mark = AnyLane((block == HeaderMark) | (block == CtrlZ));
             if (mark) break;
-            lanes -= block == '\n';
+            // A comparison that holds is all ones: taking it away adds one.
+            lanes -= (TLaneCounts)(block == '\n');
         }
-        for (int lane = 0; lane < Lanes; ++lane) count += static_cast<unsigned char>(lanes[lane]);
+        for (int lane = 0; lane < Lanes; ++lane) count += lanes[lane];
     }
     for (; at < to && *at != HeaderMark && *at != CtrlZ; ++at) count += *at == '\n';
     return count;

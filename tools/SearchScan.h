@@ -13,6 +13,8 @@
 constexpr int Lanes = 32;
 typedef char TBytes __attribute__((vector_size(Lanes)));
 typedef signed char TMask __attribute__((vector_size(Lanes)));
+// A count per lane, which wraps as an unsigned byte does.
+typedef unsigned char TLaneCounts __attribute__((vector_size(Lanes)));
 
 class TByteSet {
 public:
