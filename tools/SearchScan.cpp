@@ -41,10 +41,10 @@ int FirstLane(const TMask& mask) {
     return Lanes;
 }
 
-}  // namespace
-
-WHOLE_DOCUMENT_LOOP const char* FindPivot(const char* from, const char* to, const TByteSet& here,
-                                          const TByteSet* next) {
+// The two loops, each built twice. They have internal linkage: a function built twice must be declared
+// so from its first declaration on, which the header's declarations, used inline, are not.
+WHOLE_DOCUMENT_LOOP const char* FindPivotInVectors(const char* from, const char* to, const TByteSet& here,
+                                                   const TByteSet* next) {
     const char* at = from;
     TBytes block, after;
     for (; at + Lanes + 1 <= to; at += Lanes) {
@@ -63,7 +63,7 @@ WHOLE_DOCUMENT_LOOP const char* FindPivot(const char* from, const char* to, cons
     return to;
 }
 
-WHOLE_DOCUMENT_LOOP std::size_t CountLinesToMark(const char*& at, const char* to) {
+WHOLE_DOCUMENT_LOOP std::size_t CountLinesInVectors(const char*& at, const char* to) {
     std::size_t count = 0;
     bool mark = false;
     // A lane counts up to 255 line feeds, as many as a byte holds.
@@ -82,4 +82,14 @@ WHOLE_DOCUMENT_LOOP std::size_t CountLinesToMark(const char*& at, const char* to
     }
     for (; at < to && *at != HeaderMark && *at != CtrlZ; ++at) count += *at == '\n';
     return count;
+}
+
+}  // namespace
+
+const char* FindPivot(const char* from, const char* to, const TByteSet& here, const TByteSet* next) {
+    return FindPivotInVectors(from, to, here, next);
+}
+
+std::size_t CountLinesToMark(const char*& at, const char* to) {
+    return CountLinesInVectors(at, to);
 }
