@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string& text = texts[finding.Line - 1];
+        // A long line is named at the first character the reader drops, just past the text it keeps.
+        if (finding.Check == TCheckId::LongLine) {
+            FUZZ_CHECK(finding.Column == text.size() + 1);
+            continue;
+        }
         FUZZ_CHECK(finding.Column >= 1 && finding.Column <= text.size());
         std::size_t at = finding.Column - 1;
         if (char mark = MarkOf(finding.Check)) FUZZ_CHECK(text[at] == mark);
