@@ -27,14 +27,14 @@ std::vector<TComparison> Comparisons() {
     std::vector<TComparison> list = {
         {"BuildIndex/plain", "CountLines/plain", 1.5}, {"BuildIndex/encoded", "CountLines/encoded", 1.5},
         {"ExportHtml/plain", "BuildIndex/plain"},      {"ExportHtml/encoded", "BuildIndex/encoded"},
-        {"LoadIndex/many", "LoadIndex/ten"},           {"FormCreate/many", "FormCreate/ten"},
+        {"LoadIndex/many", "LoadIndex/ten"},           {"FormCreate/many", "FormCreate/ten", 5},
     };
     for (const char* kind : {"plain", "encoded"})
         for (const char* place : {"first", "middle", "last"}) {
             std::string suffix = std::string("/") + kind + "/" + place;
             list.push_back({"LoadPage" + suffix, "ReadPageBytes" + suffix, 0, 1e-3});
         }
-    list.push_back({"DecodeLine", "CopyLine", 0, 0, 500e6});
+    list.push_back({"DecodeLine", "CopyLine", 2, 0, 500e6});
     list.push_back({"FormPaint", "FillScreen"});
     list.push_back({"DrawRow", "FillRow"});
     list.push_back({"ScrollLine", "FillTextRows"});
@@ -44,7 +44,7 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"Check/encoded", "ReadAllLines/encoded"});
     for (const char* literal : {"kozott", "szerint", "Folianta"}) {
         list.push_back({std::string("Search/plain/") + literal, std::string("Grep/plain/") + literal, 2});
-        list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal});
+        list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal, 2});
     }
     return list;
 }
@@ -110,19 +110,28 @@ private:
         return text;
     }
 
+    // Every target the figure has, each with whether it is met.
     static std::string Verdict(const TComparison& c, const TMeasure& figure, double ratio) {
-        char text[96] = "";
-        if (c.MaxRatio > 0)
-            std::snprintf(text, sizeof text, "ratio <= %.2f: %s", c.MaxRatio,
-                          ratio <= c.MaxRatio ? "met" : "NOT MET");
-        if (c.MaxSeconds > 0)
-            std::snprintf(text, sizeof text, "under %s: %s", Duration(c.MaxSeconds).c_str(),
-                          figure.Seconds < c.MaxSeconds ? "met" : "NOT MET");
-        if (c.MinBytesPerSecond > 0)
-            std::snprintf(text, sizeof text, "%.0f MB/s, at least %.0f: %s", figure.BytesPerSecond / 1e6,
-                          c.MinBytesPerSecond / 1e6,
-                          figure.BytesPerSecond >= c.MinBytesPerSecond ? "met" : "NOT MET");
-        return text;
+        std::string verdict;
+        auto add = [&verdict](const char* text, bool met) {
+            if (!verdict.empty()) verdict += "; ";
+            verdict.append(text).append(met ? ": met" : ": NOT MET");
+        };
+        char text[64];
+        if (c.MaxRatio > 0) {
+            std::snprintf(text, sizeof text, "ratio <= %.2f", c.MaxRatio);
+            add(text, ratio <= c.MaxRatio);
+        }
+        if (c.MaxSeconds > 0) {
+            std::snprintf(text, sizeof text, "under %s", Duration(c.MaxSeconds).c_str());
+            add(text, figure.Seconds < c.MaxSeconds);
+        }
+        if (c.MinBytesPerSecond > 0) {
+            std::snprintf(text, sizeof text, "%.0f MB/s, at least %.0f", figure.BytesPerSecond / 1e6,
+                          c.MinBytesPerSecond / 1e6);
+            add(text, figure.BytesPerSecond >= c.MinBytesPerSecond);
+        }
+        return verdict;
     }
 
     void print(const TComparison& c) const {
