@@ -54,7 +54,7 @@ TIndexEntry DecodeEntry(const unsigned char* bytes) {
 // failure raises the I/O exception and removes the temporary file.
 class TIndexWriter {
 public:
-    explicit TIndexWriter(const std::string& index) : index_(index), name_(index + ".XXXXXX") {
+    explicit TIndexWriter(const std::string& index) : index_(index), name_(TemporaryPatternFor(index)) {
         fd_ = CreatePendingFile(name_);
         if (fd_ < 0) RaiseOsError(errno);
     }

@@ -34,6 +34,10 @@ private:
 
 }  // namespace
 
+std::string TemporaryPatternFor(const std::string& target) {
+    return target + ".XXXXXX";
+}
+
 int CreatePendingFile(std::string& pattern) {
     if (pattern.size() >= sizeof PendingName) {
         errno = ENAMETOOLONG;

@@ -375,6 +375,9 @@ constexpr TReadingCommand ReadingCommands[] = {
     {"import {in} out.dta", 1},
 };
 
+// The files and folders the commands of ReadingCommands may write.
+const std::set<std::string> Outputs = {"out.txt", "out.dta", "site"};
+
 // An input a user can name and what each command of ReadingCommands makes of it: "r" its exit code for a
 // document it cannot read, a digit the exit code itself, "?" 0 or 1.
 struct THostileInput {
@@ -436,7 +439,10 @@ TEST_F(FoliantaTool, HostileInputsGetAnAnswer) {
             } else {
                 EXPECT_EQ(run.ExitCode, expected - '0') << run.Errors;
             }
-            for (const std::string& name : Contents(work)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+            // Nothing is left beside the outputs: no temporary file or folder.
+            for (const std::string& name : Contents(work))
+                EXPECT_TRUE(before.contains(name) || Outputs.contains(name.substr(0, name.find('/'))))
+                    << name;
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "tools/ExportHtmlSite.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,15 +16,12 @@
 #include "store/DocumentLines.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
+#include "store/PendingFile.h"
 #include "tools/ToolFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string SystemReason(int error = errno) {
-    return std::strerror(error);
-}
 
 // A folder that takes the place of target only when complete: it is written as a hidden temporary folder
 // beside target, which is removed again unless committed.
@@ -31,12 +30,14 @@ public:
     explicit TSiteFolder(const std::string& target) : target_(target) {
         if (!target_.has_filename()) target_ = target_.parent_path();
         refuseForeignTarget();
-        fs::path parent = target_.parent_path().empty() ? "." : target_.parent_path();
-        temporary_ = parent / ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-        std::error_code error;
-        fs::remove_all(temporary_, error);
-        if (!fs::create_directory(temporary_, error))
-            throw TFileError("cannot write " + target_.string() + ": " + error.message());
+        std::string pattern = TemporaryPatternFor(target_.string());
+        if (::mkdtemp(pattern.data()) == nullptr) fail(SystemReason());
+        if (::chmod(pattern.c_str(), UmaskedMode(0777)) != 0) {
+            std::string reason = SystemReason();
+            ::rmdir(pattern.c_str());
+            fail(reason);
+        }
+        temporary_ = pattern;
     }
     ~TSiteFolder() {
         std::error_code ignored;

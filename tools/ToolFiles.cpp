@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -13,14 +14,11 @@
 #include "store/FileSystem.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
+#include "store/PendingFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string SystemReason(int error = errno) {
-    return std::strerror(error);
-}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -58,6 +56,16 @@ std::string FollowLinks(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+mode_t UmaskedMode(mode_t mode) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode & ~mask;
+}
 
 TInputFile::TInputFile(const std::string& path) : path_(path) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
@@ -134,14 +142,17 @@ TOutputFile::TOutputFile(const std::string& path) : path_(path) {
         openDirectly(path, exists && S_ISREG(info.st_mode));
         return;
     }
-    fs::path file(target_);
-    fs::path directory = file.parent_path().empty() ? "." : file.parent_path();
-    std::string hidden = file.filename().string().insert(0, 1, '.');
-    temporary_ = (directory / (hidden + "." + std::to_string(::getpid()) + ".tmp")).string();
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary_ = TemporaryPatternFor(target_);
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temporary_.clear();
         fail();
+    }
+    if (::fchmod(fd_, UmaskedMode(0666)) != 0) {
+        std::string reason = SystemReason();
+        ::close(fd_);
+        std::remove(temporary_.c_str());
+        throw TFileError("cannot write " + path_ + ": " + reason);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,13 @@ class TFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The system's text for an error number, as messages give the reason.
+std::string SystemReason(int error = errno);
+
+// The permissions a file or folder created with mode would have under the process's umask: mkostemp and
+// mkdtemp create for their owner only, while an output is for whoever the user lets read it.
+mode_t UmaskedMode(mode_t mode);
 
 // The output name that stands for standard output.
 inline const std::string StandardOutputName = "-";
