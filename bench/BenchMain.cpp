@@ -35,6 +35,7 @@ std::vector<TComparison> Comparisons() {
             list.push_back({"LoadPage" + suffix, "ReadPageBytes" + suffix, 0, 1e-3});
         }
     list.push_back({"DecodeLine", "CopyLine", 2, 0, 500e6});
+    list.push_back({"DecodeInto", "CopyLine"});
     list.push_back({"FormPaint", "FillScreen"});
     list.push_back({"DrawRow", "FillRow"});
     list.push_back({"ScrollLine", "FillTextRows"});

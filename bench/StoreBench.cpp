@@ -225,6 +225,18 @@ void BenchDecodeLine(benchmark::State& state) {
     SetBytes(state, StoredBytes());
 }
 
+// The same lines decoded into one reused string, as the line reader of the tools decodes them.
+void BenchDecodeInto(benchmark::State& state) {
+    const std::vector<std::string>& lines = StoredLines();
+    std::string text;
+    for (auto _ : state)
+        for (const std::string& line : lines) {
+            DecodeLine(line, text);
+            benchmark::DoNotOptimize(text.data());
+        }
+    SetBytes(state, StoredBytes());
+}
+
 void BenchCopyLine(benchmark::State& state) {
     const std::vector<std::string>& lines = StoredLines();
     for (auto _ : state)
@@ -272,5 +284,6 @@ void RegisterStoreBenchmarks() {
                      place.second);
         }
     Register("DecodeLine", kMicrosecond, BenchDecodeLine);
+    Register("DecodeInto", kMicrosecond, BenchDecodeInto);
     Register("CopyLine", kMicrosecond, BenchCopyLine);
 }

@@ -1,6 +1,8 @@
 // DecodeLine against the decoder taken literally: the half-reversal, then 47 steps that each replace
 // one code byte by its expansion with a search from the start of the line for every replacement. Also:
-// a decoded prefix is the prefix of the decoded line, and EncodeLine is undone by DecodeLine.
+// a decoded prefix of every length is the prefix of the decoded line, decoding into a used string gives
+// the same, the first half alone decodes to the start of the line, and EncodeLine is undone by
+// DecodeLine.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -53,8 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view stored(reinterpret_cast<const char*>(data), size);
     std::string text = DecodeLine(stored);
     FUZZ_CHECK(text == ReferenceDecode(stored));
-    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{9}, std::size_t{255}, size})
+    auto checkPrefix = [&](std::size_t length) {
         FUZZ_CHECK(DecodeLine(stored, length) == text.substr(0, length));
+    };
+    for (std::size_t length = 0; length <= std::min<std::size_t>(size + 1, 80); ++length) checkPrefix(length);
+    for (std::size_t length : {std::size_t{255}, std::size_t{256}, size / 2, size}) checkPrefix(length);
+    std::string reused = "earlier text of another line";
+    DecodeLine(stored, reused);
+    FUZZ_CHECK(reused == text);
+    std::string_view firstHalf = stored.substr(0, size / 2);
+    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{7}, size})
+        FUZZ_CHECK(DecodeFirstHalf(firstHalf, length) ==
+                   text.substr(0, std::min<std::uint64_t>(length, DecodedLength(firstHalf))));
 
     std::string plain;
     std::copy_if(stored.begin(), stored.end(), std::back_inserter(plain), Storable);

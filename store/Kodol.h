@@ -9,7 +9,7 @@
 // of it: the page store looks at no more, and a line of any length then costs no more than that.
 std::string DecodeLine(std::string_view stored, std::size_t maxLength = std::string::npos);
 
-// Decodes a whole stored line into text, whose memory is reused.
+// Decodes a whole stored line into text, whose memory is reused; stored must not lie in text.
 void DecodeLine(std::string_view stored, std::string& text);
 
 // The text that the first half of a stored line gives, or the first maxLength characters of it, from the

@@ -197,8 +197,11 @@ private:
     std::mt19937 random_{20240521};
 };
 
+// Also decoded into the string of the line before, as the line reader reuses it, and cut after any number
+// of characters.
 TEST(DecodeLine, InvertsEncodeLineAndEqualsTheStepwiseDecoder) {
     TTextGenerator generator;
+    std::string reused;
     for (int i = 0; i < 3000; ++i) {
         std::string text = generator.Line();
         std::string stored = EncodeLine(text);
@@ -207,6 +210,10 @@ TEST(DecodeLine, InvertsEncodeLineAndEqualsTheStepwiseDecoder) {
         std::string arbitrary = generator.StoredLine();
         std::string decoded = ReferenceDecode(arbitrary);
         ASSERT_EQ(DecodeLine(arbitrary), decoded);
+        DecodeLine(arbitrary, reused);
+        ASSERT_EQ(reused, decoded);
+        std::size_t cut = i % (arbitrary.size() + 1);
+        ASSERT_EQ(DecodeLine(arbitrary, cut), decoded.substr(0, cut));
         for (char first : {'#', 'x', decoded.empty() ? '\0' : decoded[0]})
             ASSERT_EQ(DecodedStartsWith(arbitrary, first), decoded.starts_with(first)) << decoded;
     }
