@@ -213,6 +213,20 @@ TEST(Search, FastScanFindsWhatEveryLineHolds) {
     }
 }
 
+// A CR that no LF follows is dropped by the reader wherever it stands in a stored line, so it neither
+// moves the middle of the line nor parts the bytes around it. (The CR before the header makes the file
+// encoded: it does not begin with "#".)
+TEST(Search, EncodedLinesKeepTheirTextAroundADroppedCr) {
+    std::string stored = EncodeLine(Cp852("a kötet ez"));
+    TSearchPattern pattern("kötet e", Default);
+    for (std::size_t at = 0; at <= stored.size(); ++at) {
+        std::string line = stored;
+        line.insert(at, "\r");
+        TDocumentFile file("\r" + EncodeLine("#P") + "\n" + line + "\n");
+        EXPECT_EQ(Found(file.Path(), pattern, TSearchPath::Fast), "P:1: a [kötet e]z\n") << at;
+    }
+}
+
 // A line longer than the fast scan's largest block stops the block reading there: the rest is read line by
 // line, each cut as the reader keeps it, with the same hits and line numbers.
 TEST(Search, ALineLongerThanABlockCostsNoMoreThanABlock) {

@@ -109,7 +109,7 @@ private:
     const char* NextPlace(const char* at) const {
         if (encodedPlan_) {
             for (; (at = encodedPlan_->NextLine(at, end_)) != end_; at = NextLineStart(at))
-                if (encodedPlan_->MayShow(LineStart(at), LineEnd(at), end_)) return at;
+                if (encodedPlan_->MayShow(LineStart(at), LineEnd(at))) return at;
             return end_;
         }
         for (; (at = plan_->NextCandidate(at, end_)) != end_; ++at)

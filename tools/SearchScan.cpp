@@ -67,23 +67,19 @@ WHOLE_DOCUMENT_LOOP const char* FindPivotInVectors(const char* from, const char*
 WHOLE_DOCUMENT_LOOP const char* FindPairEndInVectors(const char* from, const char* to, const TByteSet& first,
                                                      const TByteSet& second, const TByteSet& alone) {
     const char* at = from;
-    TBytes block, after, next;
-    for (; at + Lanes + 2 <= to; at += Lanes) {
+    TBytes block, after;
+    for (; at + Lanes + 1 <= to; at += Lanes) {
         TMask before{}, hit{};
         Load(block, at);
         Load(after, at + 1);
-        Load(next, at + 2);
         first.In(block, before);
         second.In(after, hit);
-        hit |= (after == '\r') & (next != '\n');
         hit &= before;
         alone.In(after, hit);
         if (int lane = FirstLane(hit); lane < Lanes) return at + 1 + lane;
     }
-    for (; at + 1 < to; ++at) {
-        bool loneCr = at[1] == '\r' && (at + 2 == to || at[2] != '\n');
-        if ((first.Has(at[0]) && (second.Has(at[1]) || loneCr)) || alone.Has(at[1])) return at + 1;
-    }
+    for (; at + 1 < to; ++at)
+        if ((first.Has(at[0]) && second.Has(at[1])) || alone.Has(at[1])) return at + 1;
     return to;
 }
 
@@ -187,18 +183,16 @@ TEncodedScanPlan::TEncodedScanPlan(const TSearchPattern& pattern, std::string_vi
 }
 
 const char* TEncodedScanPlan::NextLine(const char* lineStart, const char* to) const {
-    if (lineStart < to && (second_.Has(*lineStart) || alone_.Has(*lineStart) || LoneCr(lineStart, to)))
-        return lineStart;
+    if (lineStart < to && (second_.Has(*lineStart) || alone_.Has(*lineStart))) return lineStart;
     return FindPairEnd(lineStart, to, first_, second_, alone_);
 }
 
-bool TEncodedScanPlan::MayShow(const char* start, const char* stop, const char* to) const {
+bool TEncodedScanPlan::MayShow(const char* start, const char* stop) const {
     std::uint64_t found = 0;
     std::uint64_t before = all_;  // a line's start
     for (const char* at = start; at < stop; ++at) {
         auto byte = static_cast<unsigned char>(*at);
-        std::uint64_t ends = LoneCr(at, to) ? all_ : ends_[byte];
-        found |= (before & ends) | holds_[byte];
+        found |= (before & ends_[byte]) | holds_[byte];
         before = starts_[byte];
     }
     return found == all_;

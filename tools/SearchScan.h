@@ -46,8 +46,8 @@ private:
 // to.
 const char* FindPivot(const char* from, const char* to, const TByteSet& here, const TByteSet* next);
 
-// The first place p in (from, to) whose byte is in second, or is a CR that no LF follows, with the byte
-// before it in first; or whose byte is in alone. To when there is none.
+// The first place p in (from, to) whose byte is in second with the byte before it in first, or whose byte
+// is in alone; to when there is none.
 const char* FindPairEnd(const char* from, const char* to, const TByteSet& first, const TByteSet& second,
                         const TByteSet& alone);
 
@@ -125,9 +125,9 @@ private:
 // the pattern shows, each of its characters is followed in the text by the next one or by the start of a
 // hidden stretch; so for each such pair of neighbours the stored line holds a byte that gives both, or a
 // byte that gives the start of the second just before one that ends with the first, or begins with a byte
-// that ends with the first. A CR the reader drops (one that no LF follows) may stand between two stored
-// bytes, or at the start of a line: it counts as any byte that ends with the first. A pattern of one
-// character needs a byte that gives it.
+// that ends with the first. A CR the reader drops may stand between two stored bytes, or at the start of a
+// line: as the start of a hidden stretch it counts before any byte, as a line's start does. A pattern of
+// one character needs a byte that gives it.
 class TEncodedScanPlan {
 public:
     // The pair whose bytes are rarest in sample is the one looked for in whole blocks.
@@ -136,16 +136,12 @@ public:
     // A byte of the first line from lineStart on, up to to, that holds the rarest pair; or to.
     const char* NextLine(const char* lineStart, const char* to) const;
 
-    // Whether the stored line [start, stop) holds every pair; stop is its LF, or to at the end of the file.
-    bool MayShow(const char* start, const char* stop, const char* to) const;
+    // Whether the stored line [start, stop) holds every pair.
+    bool MayShow(const char* start, const char* stop) const;
 
 private:
     // For each byte, a bit for each pair (of the first 64).
     using TPairBits = std::array<std::uint64_t, 256>;
-
-    static bool LoneCr(const char* at, const char* to) {
-        return *at == '\r' && (at + 1 == to || at[1] != '\n');
-    }
 
     TPairBits starts_{};  // its text begins with the pair's second character or with a hidden stretch
     TPairBits ends_{};    // its text ends with the pair's first character
