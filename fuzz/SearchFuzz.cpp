@@ -1,5 +1,7 @@
 // The search's fast path on any document and pattern: it finds exactly the lines, spans and shown text
-// that reading every line finds, with every option, on the document as given and on its encoded form.
+// that reading every line finds, with every option, on the document as given, on its encoded form, and on
+// its bytes read as encoded (behind a CR, which the reader drops, so that no "#" begins the file): code
+// bytes, lone CRs and Ctrl-Z wherever the input puts them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TSearchPattern pattern(utf8, options);
         const std::string document = PrivateFile("text.dta");
         CompareBothPaths(document, text, pattern);
+        CompareBothPaths(document, "\r" + std::string(text), pattern);
         std::string encoded;
         try {
             encoded = EncodeDocument(text);

@@ -182,29 +182,48 @@ TEST(Search, FoldsLettersAsUnicodeDoes) {
 }
 
 // Random documents dense with markup, line ends of every kind, headers and Ctrl-Z: the fast scan of the
-// raw bytes finds exactly what reading every line finds.
+// raw bytes finds exactly what reading every line finds. A document that does not begin with "#" is read
+// as encoded, with code bytes among its letters (the fragments "et", "te", "k ", " k", " a ").
 TEST(Search, FastScanFindsWhatEveryLineHolds) {
-    static constexpr const char* Pieces[] = {"k",  "ö",  "Ö",  "t",    "e", "E", "^",  "{",   "\\", "}",
-                                             "\r", "\n", "\n", "\r\n", "#", " ", "kö", "tet", "x"};
-    static constexpr const char* Patterns[] = {"kötet", "e", "tet", "k^", "ö{", "#k", "}e", "ÖT", "t\\"};
+    static constexpr const char* Pieces[] = {
+        "k",    "ö", "Ö", "t",  "e",   "E", "^",    "{",    "\\",   "}",    "\r",   "\n",   "\n",
+        "\r\n", "#", " ", "kö", "tet", "x", "\xDE", "\xE6", "\xF1", "\xF7", "\x0C", "\xDE", "\xE6"};
+    static constexpr const char* Patterns[] = {"kötet", "e",  "tet", "k^",   "ö{", "#k",
+                                               "}e",    "ÖT", "t\\", "et k", "ö"};
     std::minstd_rand random(13);
     for (int round = 0; round < 200; ++round) {
-        std::string utf8 = round % 3 ? "#" : "";
+        std::string bytes = round % 3 ? "#" : "";
         // A few documents larger than the blocks the fast scan reads, with a line longer than a block.
         std::size_t pieces = round < 4 ? 400000 : random() % 600;
-        if (round < 2) utf8 += std::string(300000, 'x');
+        if (round < 2) bytes += std::string(300000, 'x');
         for (std::size_t n = pieces; n > 0; --n) {
-            if (random() % (round < 4 ? 300000 : 400) == 0) utf8 += '\x1A';
-            if (random() % 300 == 0) utf8 += std::string(90 + random() % 200, 'x');
-            utf8 += Pieces[random() % std::size(Pieces)];
+            if (random() % (round < 4 ? 300000 : 400) == 0) bytes += '\x1A';
+            if (random() % 300 == 0) bytes += std::string(90 + random() % 200, 'x');
+            std::string_view piece = Pieces[random() % std::size(Pieces)];
+            bytes += static_cast<unsigned char>(piece[0]) >= 0x80 && piece.size() == 1 ? std::string(piece)
+                                                                                       : Cp852(piece);
         }
-        TDocumentFile file(Cp852(utf8));
+        TDocumentFile file(bytes);
         for (const char* text : Patterns) {
             TSearchPattern pattern(text, round % 2 ? Default : Exact);
             std::string all = Found(file.Path(), pattern, TSearchPath::LineByLine);
             ASSERT_EQ(Found(file.Path(), pattern, TSearchPath::Fast), all)
                 << "round " << round << " " << text;
         }
+    }
+}
+
+// A CR that no LF follows is dropped by the reader wherever it stands in a stored line, so it neither
+// moves the middle of the line nor parts the bytes around it. (The CR before the header makes the file
+// encoded: it does not begin with "#".)
+TEST(Search, EncodedLinesKeepTheirTextAroundADroppedCr) {
+    std::string stored = EncodeLine(Cp852("a kötet ez"));
+    TSearchPattern pattern("kötet e", Default);
+    for (std::size_t at = 0; at <= stored.size(); ++at) {
+        std::string line = stored;
+        line.insert(at, "\r");
+        TDocumentFile file("\r" + EncodeLine("#P") + "\n" + line + "\n");
+        EXPECT_EQ(Found(file.Path(), pattern, TSearchPath::Fast), "P:1: a [kötet e]z\n") << at;
     }
 }
 

@@ -22,10 +22,9 @@ struct TSearchHit {
 
 using TSearchSink = std::function<void(const TSearchHit&)>;
 
-// Fast: a plain document is looked through for the bytes the pattern could show at, and only the lines
-// that hold them are read as the reader reads lines; an encoded one is read line by line, and only the
-// lines whose text holds those bytes are looked at. LineByLine reads every line and looks at every body
-// line: the plain reading the fast one must agree with.
+// Fast: the document's bytes, plain or encoded, are looked through for those the pattern could show at,
+// and only the lines that hold them are read (and decoded) as the reader reads lines. LineByLine reads
+// every line and looks at every body line: the plain reading the fast one must agree with.
 enum class TSearchPath { Fast, LineByLine };
 
 // Searches every body line of every page in document order and gives each matching line to sink; returns

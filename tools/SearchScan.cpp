@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "store/FragmentTable.h"
 #include "store/PageHeader.h"
 #include "store/TextReader.h"
 
@@ -63,6 +64,25 @@ WHOLE_DOCUMENT_LOOP const char* FindPivotInVectors(const char* from, const char*
     return to;
 }
 
+WHOLE_DOCUMENT_LOOP const char* FindPairEndInVectors(const char* from, const char* to, const TByteSet& first,
+                                                     const TByteSet& second, const TByteSet& alone) {
+    const char* at = from;
+    TBytes block, after;
+    for (; at + Lanes + 1 <= to; at += Lanes) {
+        TMask before{}, hit{};
+        Load(block, at);
+        Load(after, at + 1);
+        first.In(block, before);
+        second.In(after, hit);
+        hit &= before;
+        alone.In(after, hit);
+        if (int lane = FirstLane(hit); lane < Lanes) return at + 1 + lane;
+    }
+    for (; at + 1 < to; ++at)
+        if ((first.Has(at[0]) && second.Has(at[1])) || alone.Has(at[1])) return at + 1;
+    return to;
+}
+
 WHOLE_DOCUMENT_LOOP std::size_t CountLinesInVectors(const char*& at, const char* to) {
     std::size_t count = 0;
     bool mark = false;
@@ -90,6 +110,90 @@ const char* FindPivot(const char* from, const char* to, const TByteSet& here, co
     return FindPivotInVectors(from, to, here, next);
 }
 
+const char* FindPairEnd(const char* from, const char* to, const TByteSet& first, const TByteSet& second,
+                        const TByteSet& alone) {
+    return FindPairEndInVectors(from, to, first, second, alone);
+}
+
 std::size_t CountLinesToMark(const char*& at, const char* to) {
     return CountLinesInVectors(at, to);
+}
+
+namespace {
+
+// The text a stored byte gives: its fragment, or itself.
+std::string_view TextOf(int byte) {
+    static constexpr std::array<char, 256> Bytes = [] {
+        std::array<char, 256> bytes{};
+        for (int b = 0; b < 256; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
+        return bytes;
+    }();
+    if (IsCodeByte(static_cast<unsigned char>(byte))) return ExpansionOf[static_cast<std::size_t>(byte)];
+    return {&Bytes[static_cast<std::size_t>(byte)], 1};
+}
+
+TByteSet BytesWith(const std::array<std::uint64_t, 256>& bits, std::uint64_t bit) {
+    TByteSet set;
+    for (int byte = 0; byte < 256; ++byte)
+        if (bits[static_cast<std::size_t>(byte)] & bit) set.Add(static_cast<unsigned char>(byte));
+    return set;
+}
+
+}  // namespace
+
+TEncodedScanPlan::TEncodedScanPlan(const TSearchPattern& pattern, std::string_view sample) {
+    const std::string& folded = pattern.Folded();
+    auto same = [&](char c, std::size_t k) {
+        return pattern.Fold()[static_cast<unsigned char>(c)] == static_cast<unsigned char>(folded[k]);
+    };
+    std::size_t pairs = std::min<std::size_t>(std::max<std::size_t>(folded.size() - 1, 1), 64);
+    for (std::size_t k = 0; k < pairs; ++k) {
+        std::uint64_t bit = std::uint64_t{1} << k;
+        all_ |= bit;
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string_view text = TextOf(byte);
+            auto b = static_cast<std::size_t>(byte);
+            if (folded.size() == 1) {
+                for (char c : text)
+                    if (same(c, 0)) holds_[b] |= bit;
+                continue;
+            }
+            if (same(text.front(), k + 1) || StartsHiddenStretch(text.front())) starts_[b] |= bit;
+            if (same(text.back(), k)) ends_[b] |= bit;
+            for (std::size_t i = 0; i + 1 < text.size(); ++i)
+                if (same(text[i], k) && same(text[i + 1], k + 1)) holds_[b] |= bit;
+        }
+    }
+    std::array<std::size_t, 256> counts{};
+    for (char c : sample) ++counts[static_cast<unsigned char>(c)];
+    double best = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        std::uint64_t bit = std::uint64_t{1} << k;
+        TByteSet first = BytesWith(starts_, bit), second = BytesWith(ends_, bit),
+                 alone = BytesWith(holds_, bit);
+        if (folded.size() > 1) first.Add('\n');
+        double cost = static_cast<double>(first.Weight(counts)) * static_cast<double>(second.Weight(counts)) +
+                      static_cast<double>(alone.Weight(counts)) * static_cast<double>(sample.size() + 1);
+        if (k > 0 && cost >= best) continue;
+        best = cost;
+        first_ = first;
+        second_ = second;
+        alone_ = alone;
+    }
+}
+
+const char* TEncodedScanPlan::NextLine(const char* lineStart, const char* to) const {
+    if (lineStart < to && (second_.Has(*lineStart) || alone_.Has(*lineStart))) return lineStart;
+    return FindPairEnd(lineStart, to, first_, second_, alone_);
+}
+
+bool TEncodedScanPlan::MayShow(const char* start, const char* stop) const {
+    std::uint64_t found = 0;
+    std::uint64_t before = all_;  // a line's start
+    for (const char* at = start; at < stop; ++at) {
+        auto byte = static_cast<unsigned char>(*at);
+        found |= (before & ends_[byte]) | holds_[byte];
+        before = starts_[byte];
+    }
+    return found == all_;
 }

@@ -1,9 +1,10 @@
-// The search's vector scan of raw bytes: where in a block of a plain document the pattern may show, and
-// the lines counted between those places, 32 bytes at a time.
+// The search's vector scan of raw bytes: where in a block of a document the pattern may show, and the
+// lines counted between those places, 32 bytes at a time.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,11 @@ private:
 // The first byte in [from, to) of the set here that is followed by a byte of the set next (unless null), or
 // to.
 const char* FindPivot(const char* from, const char* to, const TByteSet& here, const TByteSet* next);
+
+// The first place p in (from, to) whose byte is in second with the byte before it in first, or whose byte
+// is in alone; to when there is none.
+const char* FindPairEnd(const char* from, const char* to, const TByteSet& first, const TByteSet& second,
+                        const TByteSet& alone);
 
 // Line feeds in [from, to) up to the first header mark or Ctrl-Z, counted a vector at a time; at is left
 // at that byte, or at to.
@@ -109,4 +115,40 @@ private:
     bool single_ = false;
     TByteSet pivotBytes_;
     TByteSet nextBytes_;
+};
+
+// Where to look for the pattern in the stored bytes of an encoded document, so that only the lines it may
+// show in are decoded. A stored line gives its text from its two halves, each read backwards, and every
+// byte as itself or as the fragment its code stands for (FragmentTable). Two characters next to each other
+// in the text therefore come from one byte, from two bytes next to each other in one half (the later byte
+// giving the first character), or from the line's first byte and its last, where the halves meet. Where
+// the pattern shows, each of its characters is followed in the text by the next one or by the start of a
+// hidden stretch; so for each such pair of neighbours the stored line holds a byte that gives both, or a
+// byte that gives the start of the second just before one that ends with the first, or begins with a byte
+// that ends with the first. A CR the reader drops may stand between two stored bytes, or at the start of a
+// line: as the start of a hidden stretch it counts before any byte, as a line's start does. A pattern of
+// one character needs a byte that gives it.
+class TEncodedScanPlan {
+public:
+    // The pair whose bytes are rarest in sample is the one looked for in whole blocks.
+    TEncodedScanPlan(const TSearchPattern& pattern, std::string_view sample);
+
+    // A byte of the first line from lineStart on, up to to, that holds the rarest pair; or to.
+    const char* NextLine(const char* lineStart, const char* to) const;
+
+    // Whether the stored line [start, stop) holds every pair.
+    bool MayShow(const char* start, const char* stop) const;
+
+private:
+    // For each byte, a bit for each pair (of the first 64).
+    using TPairBits = std::array<std::uint64_t, 256>;
+
+    TPairBits starts_{};  // its text begins with the pair's second character or with a hidden stretch
+    TPairBits ends_{};    // its text ends with the pair's first character
+    TPairBits holds_{};   // its text holds the pair, or the one character of the pattern
+    std::uint64_t all_ = 0;
+    // The rarest pair's bytes, for the vector scan; before them, LF, a line's start.
+    TByteSet first_;
+    TByteSet second_;
+    TByteSet alone_;
 };
