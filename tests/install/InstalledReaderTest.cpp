@@ -126,8 +126,9 @@ TEST(InstalledReader, OpensTheReadOnlyDemoOnItsStartPage) {
     TTempDir scripts;
     TReadOnlyReader readOnly = MakeReadOnly(Demo, scripts);
     if (!readOnly.Missing.empty()) FOLIANTA_MISSING(readOnly.Missing);
-    if (readOnly.Program == Prefix + "/bin/folianta")
+    if (readOnly.Program == Prefix + "/bin/folianta") {
         ASSERT_FALSE(std::ofstream(Demo + "/probe")) << "the demo folder is still writable";
+    }
 
     TXSession x;
     std::unique_ptr<TProcess> reader = x.Start(readOnly.Program, Demo);
