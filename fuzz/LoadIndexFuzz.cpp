@@ -2,7 +2,7 @@
 // than its size field, takes the entries as they stand when the size field is that of "text.dta" and
 // they are not more than its bytes, and builds the index anew otherwise. Then the reader starts on the
 // same bytes and loads every page the index names, whatever its offset: each load shows the body lines
-// the line rules give from that offset.
+// the line rules give from that offset, and each name is found at its first entry.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -106,6 +106,13 @@ void CheckReader(std::string_view index) {
         const TIndexEntry& entry = form.PageIndex[i];
         form.LoadPage(entry.Name.str());
         int first = form.PageLookup.Find(entry.Name.str());
+        // The form's lookup answers from its table; a fresh one answers its first Find by a search in
+        // file order: both give the first entry of that name.
+        auto plain = std::find_if(form.PageIndex.begin(), form.PageIndex.end(),
+                                  [&](const TIndexEntry& other) { return other.Name == entry.Name; });
+        TPageLookup fresh;
+        fresh.Attach(form.PageIndex);
+        FUZZ_CHECK(first == plain - form.PageIndex.begin() && fresh.Find(entry.Name.str()) == first);
         std::vector<std::string> expected = PageAt(form.PageIndex[first].Offset);
         FUZZ_CHECK(std::vector<std::string>(form.PageLines.begin(), form.PageLines.end()) == expected);
     }

@@ -40,10 +40,10 @@ std::exception_ptr TForm1::OpenIndex() {
     } catch (const EPagesBeyondIndex&) {
         incomplete = std::current_exception();
     } catch (...) {
-        PageLookup.Rebuild(PageIndex);
+        PageLookup.Attach(PageIndex);
         throw;
     }
-    PageLookup.Rebuild(PageIndex);
+    PageLookup.Attach(PageIndex);
     return incomplete;
 }
 

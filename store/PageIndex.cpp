@@ -9,8 +9,11 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "store/FileSystem.h"
 #include "store/FragmentTable.h"
@@ -187,16 +190,53 @@ void ReserveFresh(std::vector<T>& vector, std::size_t count) {
     if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// Reads count entries a block at a time; a failure leaves nothing read.
+// The entries of a block read into their own room, made entries in place. An entry takes 16 bytes in the
+// file and in memory, and on a little-endian machine in nearly the same order: the name's bytes, then its
+// length, then the offset at byte 12 (tests compare loaded entries with the plain decoding, so a change of
+// that order shows). Each entry is then two 64-bit words moved a byte and masked: a name made byte by
+// byte in a temporary and copied whole stalls the store, and took most of the loading time.
+void DecodeBlockInPlace(TIndexEntry* entries, std::size_t count) {
+    static_assert(sizeof(TIndexEntry) == IndexEntrySize && std::is_trivially_copyable_v<TIndexEntry>);
+    static_assert(offsetof(TIndexEntry, Offset) == 12 && TPageName::MaxLength == 8);
+    auto* bytes = reinterpret_cast<unsigned char*>(entries);
+    if (std::endian::native == std::endian::little) {
+        // The low bytes of a 64-bit word that hold a name of each length.
+        constexpr auto NameMasks = [] {
+            std::array<std::uint64_t, 9> masks{};
+            for (int length = 1; length <= 8; ++length)
+                masks[length] = ~std::uint64_t{0} >> (64 - 8 * length);
+            return masks;
+        }();
+        for (std::size_t k = 0; k < count; ++k, bytes += IndexEntrySize) {
+            std::uint64_t low, high;
+            std::memcpy(&low, bytes, 8);
+            std::memcpy(&high, bytes + 8, 8);
+            std::uint64_t length = std::min<std::uint64_t>(low & 0xFF, TPageName::MaxLength);
+            std::uint64_t name = ((low >> 8) | (high << 56)) & NameMasks[length];
+            std::uint64_t rest = length | (high & 0xFFFFFFFF00000000ull);
+            std::memcpy(bytes, &name, 8);
+            std::memcpy(bytes + 8, &rest, 8);
+        }
+    } else {
+        for (std::size_t k = 0; k < count; ++k, bytes += IndexEntrySize) {
+            TEntryBytes entry;
+            std::memcpy(entry.data(), bytes, IndexEntrySize);
+            entries[k] = DecodeEntry(entry.data());
+        }
+    }
+}
+
+// Reads count entries a block at a time, each block straight into the entries' room and made entries
+// there while it is in the cache; a failure leaves nothing read.
 std::vector<TIndexEntry> ReadEntries(TIndexReader& IndexFile, std::size_t count) {
     constexpr std::size_t BlockEntries = 4096;
     std::vector<TIndexEntry> entries;
     ReserveFresh(entries, count);
-    std::vector<unsigned char> block(std::min(count, BlockEntries) * IndexEntrySize);
     while (entries.size() < count) {
-        std::size_t n = std::min(count - entries.size(), BlockEntries);
-        IndexFile.Read(block.data(), n * IndexEntrySize);
-        for (std::size_t k = 0; k < n; ++k) entries.push_back(DecodeEntry(&block[k * IndexEntrySize]));
+        std::size_t first = entries.size(), n = std::min(count - first, BlockEntries);
+        entries.resize(first + n);
+        IndexFile.Read(reinterpret_cast<unsigned char*>(entries.data() + first), n * IndexEntrySize);
+        DecodeBlockInPlace(entries.data() + first, n);
     }
     return entries;
 }
@@ -297,16 +337,45 @@ void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumen
     BuildIndex(PageIndex, Encoded, Files);
 }
 
+void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
+    Attach(PageIndex);
+    buildTable();
+}
+
+void TPageLookup::Attach(const std::vector<TIndexEntry>& PageIndex) {
+    attached_ = &PageIndex;
+    searched_ = false;
+    slots_.clear();
+    names_.clear();
+}
+
+int TPageLookup::Find(std::string_view name) const {
+    if (name.size() > TPageName::MaxLength) return -1;
+    if (slots_.empty()) {
+        if (attached_ == nullptr) return -1;
+        if (!searched_) {
+            searched_ = true;
+            auto found = std::find_if(attached_->begin(), attached_->end(),
+                                      [&](const TIndexEntry& entry) { return entry.Name == name; });
+            return found == attached_->end() ? -1 : static_cast<int>(found - attached_->begin());
+        }
+        buildTable();
+    }
+    std::uint64_t packed = PackedName(name);
+    std::size_t hash = NameHash(packed, name.size());
+    return static_cast<int>(slots_[slotFor(packed, hash, SlotKey(hash, name.size()))].Entry) - 1;
+}
+
 // At most half the slots are taken, so that probe runs stay short and an empty slot always exists. The
 // slots of a large index lie far apart in memory: each is fetched some entries ahead of its insertion.
-void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
+// The table is never empty once built, and the attached index is then no longer read.
+void TPageLookup::buildTable() const {
+    const std::vector<TIndexEntry>& PageIndex = *attached_;
     constexpr std::size_t FetchAhead = 16;
     std::size_t count = PageIndex.size();
     std::size_t size = std::bit_ceil(2 * count);
-    slots_.clear();
     ReserveFresh(slots_, size);
     slots_.assign(size, {});
-    names_.clear();
     ReserveFresh(names_, count);
     for (const TIndexEntry& entry : PageIndex) names_.push_back(PackedName(entry.Name));
     std::size_t mask = size - 1;
@@ -319,13 +388,6 @@ void TPageLookup::Rebuild(const std::vector<TIndexEntry>& PageIndex) {
         TSlot& slot = slots_[slotFor(names_[i], hash, key)];
         if (slot.Entry == 0) slot = {key, static_cast<std::uint32_t>(i + 1)};
     }
-}
-
-int TPageLookup::Find(std::string_view name) const {
-    if (name.size() > TPageName::MaxLength) return -1;
-    std::uint64_t packed = PackedName(name);
-    std::size_t hash = NameHash(packed, name.size());
-    return static_cast<int>(slots_[slotFor(packed, hash, SlotKey(hash, name.size()))].Entry) - 1;
 }
 
 std::size_t TPageLookup::slotFor(std::uint64_t packed, std::size_t hash, std::uint32_t key) const {

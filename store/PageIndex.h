@@ -81,10 +81,17 @@ void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocume
 // that the index cannot hold raise EPagesBeyondIndex after PageIndex is filled, as BuildIndex does.
 void LoadIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files);
 
-// Finds pages by name: the first entry of that name in file order, as a linear search would.
+// Finds pages by name: the first entry of that name in file order, as a linear search would. Not safe to
+// call from two threads at once.
 class TPageLookup {
 public:
+    // Builds the lookup's table of PageIndex, which it keeps nothing of.
     void Rebuild(const std::vector<TIndexEntry>& PageIndex);
+    // Finds in PageIndex itself, which must stay alive and unchanged until the next Attach or Rebuild.
+    // The first Find searches it in file order, and the table is built on the second: a reader that
+    // starts on a large document looks up one page before it shows the first, and a linear search of
+    // its index costs far less than the table's build.
+    void Attach(const std::vector<TIndexEntry>& PageIndex);
     // Index of the first entry with exactly this name, or -1.
     int Find(std::string_view name) const;
 
@@ -96,11 +103,14 @@ private:
         std::uint32_t Entry = 0;
     };
 
+    void buildTable() const;
     // The slot that holds the entry of that name, or the empty slot where it would go.
     std::size_t slotFor(std::uint64_t packed, std::size_t hash, std::uint32_t key) const;
 
+    const std::vector<TIndexEntry>* attached_ = nullptr;  // the index the table is yet to be built of
+    mutable bool searched_ = false;                       // a Find has searched it
     // An open-addressing table of entry indexes, probed linearly; beside it each entry's name packed
-    // into 64 bits.
-    std::vector<TSlot> slots_ = std::vector<TSlot>(1);
-    std::vector<std::uint64_t> names_;
+    // into 64 bits. Empty until built.
+    mutable std::vector<TSlot> slots_;
+    mutable std::vector<std::uint64_t> names_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -122,6 +123,27 @@ TEST_F(PageIndex, LoadTakesAtMostEightNameBytesOfADamagedEntry) {
     EXPECT_EQ(index, (std::vector<TIndexEntry>{{"ABCDEFGH", 1}, {"IJKLMNOP", 2}}));
 }
 
+// Entries over several read blocks: names of every length with other bytes after them in the name field
+// and in the three zero bytes, damaged lengths, offsets of every sign.
+TEST_F(PageIndex, LoadTakesEachNameByItsLengthOverManyBlocks) {
+    constexpr int Count = 10000;
+    WriteFile(files.Data, std::string(Count, 'x'));
+    std::string bytes = Int32Bytes(Count);
+    std::vector<TIndexEntry> expected;
+    for (int i = 0; i < Count; ++i) {
+        std::string field = "\xff" + std::to_string(i * 7919) + "ABCDEFGHIJ";
+        int length = i % 11;
+        std::int32_t offset = (i - 3000) * 104729;
+        std::string entry = EntryBytes(field.substr(0, 11), offset, length);
+        bytes += entry;
+        expected.push_back({TPageName(field.substr(0, std::min(length, 8))), offset});
+    }
+    WriteFile(files.Index, bytes);
+    std::vector<TIndexEntry> index;
+    LoadIndex(index, false, files);
+    EXPECT_EQ(index, expected);
+}
+
 TEST_F(PageIndex, FailuresNameTheirCause) {
     EXPECT_EQ(ErrorOf(BuildIndex), "File not found");
     EXPECT_FALSE(std::filesystem::exists(files.Index));
@@ -225,6 +247,32 @@ TEST(PageLookup, AgreesWithAMapOfFirstEntriesOnManyNames) {
     lookup.Rebuild(index);
     for (const auto& [name, entry] : first) ASSERT_EQ(lookup.Find(name), entry);
     EXPECT_EQ(lookup.Find("AAAAAAAAA"), -1);
+}
+
+// The first Find of an attached lookup searches the index in file order and later ones ask the table a
+// rebuilt lookup asks at once: each gives the first entry of a name, on no pages, one page, and duplicates of
+// names that differ in one byte or in length.
+TEST(PageLookup, TheFirstFindAndLaterOnesAgree) {
+    const std::vector<std::vector<TIndexEntry>> indexes{
+        {},
+        {{"START", 5}},
+        {{"ABCDEFGH", 1}, {"ABCDEFG", 2}, {"ABCDEFGH", 3}, {"", 4}, {"ABCDEFGI", 5}, {"ABCDEFG", 6}},
+    };
+    for (const auto& index : indexes) {
+        for (std::string_view name : {"START", "ABCDEFGH", "ABCDEFG", "ABCDEFGI", "", "ABCDEFGHI", "A"}) {
+            auto plain = std::find_if(index.begin(), index.end(),
+                                      [&](const TIndexEntry& entry) { return entry.Name == name; });
+            int expected =
+                plain == index.end() || name.size() > 8 ? -1 : static_cast<int>(plain - index.begin());
+            TPageLookup attached, built;
+            attached.Attach(index);
+            built.Rebuild(index);
+            EXPECT_EQ(attached.Find(name), expected) << name;
+            EXPECT_EQ(attached.Find(name), expected) << name;
+            EXPECT_EQ(built.Find(name), expected) << name;
+        }
+    }
+    EXPECT_EQ(TPageLookup().Find("START"), -1);
 }
 
 }  // namespace
