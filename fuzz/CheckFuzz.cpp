@@ -41,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<TFinding> findings;
     TCheckSummary summary =
-        CheckDocument(document, {true}, [&](const TFinding& finding) { findings.push_back(finding); });
+        CheckDocument(document, {true}, [&](const TFinding& finding) {
+        // The texts of its arguments are valid only here.
+        FUZZ_CHECK(!FindingMessage(finding).empty());
+        findings.push_back(finding);
+    });
     FUZZ_CHECK(summary.Errors + summary.Warnings == findings.size());
 
     std::vector<std::string> texts;

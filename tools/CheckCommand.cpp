@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "store/IoError.h"
 #include "store/PageIndex.h"
@@ -33,10 +34,13 @@ int Check(const TCheckArguments& arguments) {
     try {
         RefuseIrregularFile(path);
         TFileStamp stamp(path);
+        std::string message;  // its memory reused from finding to finding
         summary = CheckDocument(path, arguments.Options, [&](const TFinding& finding) {
             const TCheck& check = CheckOf(finding.Check);
-            Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity,
-                   finding.Message + " [" + std::string(check.Name) + "]");
+            message.clear();
+            AppendFindingMessage(message, finding);
+            message.append(" [").append(check.Name).append("]");
+            Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity, message);
         });
         stamp.CheckUnchanged();
     } catch (const EInOutError& error) {
