@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "store/ByteSearch.h"
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-constexpr std::array<bool, 256> MarkupStartTable = [] {
-    std::array<bool, 256> table{};
-    for (char start : MarkupStarts) table[static_cast<unsigned char>(start)] = true;
-    return table;
-}();
 
 // One scan over one line: the rest still to read, and the colours in force with the pair a link's
 // opening saved (black on black before any link).
@@ -66,9 +62,8 @@ private:
     // begin markup: the steps that would take them one by one find no mark in front of them.
     void TakeText() {
         if (at_ == line_.size()) return;
-        std::size_t end = at_ + 1;
         std::size_t last = std::min(line_.size(), at_ + static_cast<std::size_t>(columns_ - markup_.Visible));
-        while (end < last && !MarkupStartTable[static_cast<unsigned char>(line_[end])]) ++end;
+        std::size_t end = NextMarkupStart(line_.substr(0, last), at_ + 1);
         std::size_t size = end - at_;
         TMarkupPiece* previous = markup_.Pieces.empty() ? nullptr : &markup_.Pieces.back();
         if (previous != nullptr && previous->Kind == TPieceKind::Text &&
@@ -127,6 +122,10 @@ private:
 
 void ScanMarkup(std::string_view line, TMarkup& markup, int columns, const TMarkupStyle& style) {
     TScan(line, markup, columns, style).Run();
+}
+
+std::size_t NextMarkupStart(std::string_view text, std::size_t from) {
+    return from + FindFirstOf(text.data() + from, text.size() - from, MarkupStarts);
 }
 
 TMarkup ScanMarkup(std::string_view line, int columns, const TMarkupStyle& style) {
