@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "store/IoError.h"
@@ -18,6 +19,8 @@ namespace {
 // As grep and diff have it: 1 means the document has an error, 2 that it could not be checked.
 constexpr int ExitCannotCheck = 2;
 
+constexpr std::streamoff FindingBatch = 1 << 16;
+
 struct TCheckArguments {
     std::string Document = DataFileName;
     TCheckOptions Options;
@@ -31,6 +34,9 @@ int Check(const TCheckArguments& arguments) {
     const std::string& path = arguments.Document;
     bool color = ColorAllowed(STDOUT_FILENO);
     TCheckSummary summary;
+    // A document can have a million findings: they are gathered in memory and written a batch at a time,
+    // not each through the standard output's locks. Those found before a failure are written as well.
+    std::ostringstream batch;
     try {
         RefuseIrregularFile(path);
         TFileStamp stamp(path);
@@ -40,13 +46,21 @@ int Check(const TCheckArguments& arguments) {
             message.clear();
             AppendFindingMessage(message, finding);
             message.append(" [").append(check.Name).append("]");
-            Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity, message);
+            Report(batch, color, {path, finding.Line, finding.Column}, check.Severity, message);
+            if (batch.tellp() >= FindingBatch) {
+                std::cout << batch.view();
+                batch.str({});
+            }
         });
+        std::cout << batch.view();
+        batch.str({});
         stamp.CheckUnchanged();
     } catch (const EInOutError& error) {
+        std::cout << batch.view();
         ReportFailure("cannot check " + path + ": " + error.what());
         return ExitCannotCheck;
     } catch (const TFileError& error) {
+        std::cout << batch.view();
         ReportFailure(error.what());
         return ExitCannotCheck;
     }
