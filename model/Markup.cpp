@@ -44,8 +44,9 @@ private:
 
     void TakeBrace() {
         if (!startsWith('{')) return;
-        if (line_.find('\\', at_) != npos)
-            OpenLink();
+        std::size_t slash = line_.find('\\', at_);
+        if (slash != npos)
+            OpenLink(slash);
         else if (left() >= 2)
             TakeCode();
     }
@@ -83,11 +84,11 @@ private:
         add(TPieceKind::ColorCode, 2).Code = code;
     }
 
-    // The label and the target stay in the rest: the label is read on as ordinary text, and its "\"
-    // starts the hidden span that swallows the target and the "}".
-    void OpenLink() {
+    // The label runs from after the "{" up to slash, the first "\" after it. The label and the target stay
+    // in the rest: the label is read on as ordinary text, and its "\" starts the hidden span that swallows
+    // the target and the "}".
+    void OpenLink(std::size_t slash) {
         std::size_t label = at_ + 1;
-        std::size_t slash = line_.find('\\', label);
         std::size_t close = line_.find('}', label);
         TLinkMark link{markup_.Visible + 1, line_.substr(label, slash - label), {}};
         if (close != npos && close > slash + 1) link.Target = line_.substr(slash + 1, close - slash - 1);

@@ -159,8 +159,7 @@ private:
             line_ = line.Number;
             // The pages the index leaves out come last: the reader reaches none of them.
             if (line.IsHeader && beyondIndex_.Count > 0 && headerLines_.size() == pages_.size()) {
-                Report(
-                    {TCheckId::BeyondIndex, 1, {Shown(line.Page), Number(beyondIndex_.Count)}});
+                Report({TCheckId::BeyondIndex, 1, {Shown(line.Page), Number(beyondIndex_.Count)}});
                 break;
             }
             if (line.IsHeader) header(line);
@@ -180,9 +179,7 @@ private:
         targetsStart_.push_back(targets_.size());
         std::string_view written = WrittenPageName(line.Text);
         if (written.size() > TPageName::MaxLength)
-            Report({TCheckId::LongPageName,
-                    2 + TPageName::MaxLength,
-                    {Shown(written), Shown(line.Page)}});
+            Report({TCheckId::LongPageName, 2 + TPageName::MaxLength, {Shown(written), Shown(line.Page)}});
         int first = lookup_.Find(line.Page);
         if (first != current_)
             Report({TCheckId::DuplicatePage, 1, {Shown(line.Page), Number(headerLines_[first])}});
@@ -192,9 +189,7 @@ private:
     void bodyLine(const TDocumentLine& line) {
         std::string_view kept = line.Kept();
         if (kept.size() < line.Length)
-            Report({TCheckId::LongLine,
-                    kept.size() + 1,
-                    {Number(line.Length), Number(kept.size())}});
+            Report({TCheckId::LongLine, kept.size() + 1, {Number(line.Length), Number(kept.size())}});
         ScanMarkup(kept, markup_);
         TLineChecker(*this, kept).Check(markup_);
     }
@@ -204,7 +199,8 @@ private:
         if (!options_.Encodable) return;
         for (std::size_t at = 0; at < text.size(); ++at) {
             auto byte = static_cast<unsigned char>(text[at]);
-            if (IsCodeByte(byte)) Report({TCheckId::NotEncodable, at + 1, {{TArgumentKind::Character, text.substr(at, 1)}}});
+            if (IsCodeByte(byte))
+                Report({TCheckId::NotEncodable, at + 1, {{TArgumentKind::Character, text.substr(at, 1)}}});
         }
     }
 
