@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(document, std::string_view(reinterpret_cast<const char*>(data), size));
 
     std::vector<TFinding> findings;
-    TCheckSummary summary =
-        CheckDocument(document, {true}, [&](const TFinding& finding) { findings.push_back(finding); });
+    TCheckSummary summary = CheckDocument(document, {true}, [&](const TFinding& finding) {
+        // The texts of its arguments are valid only here.
+        FUZZ_CHECK(!FindingMessage(finding).empty());
+        findings.push_back(finding);
+    });
     FUZZ_CHECK(summary.Errors + summary.Warnings == findings.size());
 
     std::vector<std::string> texts;

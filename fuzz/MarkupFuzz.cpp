@@ -1,6 +1,7 @@
 // The markup scan against the model of its rules: the same colour codes, links, hidden spans and
 // visible characters in the same order, each piece at its place in the line; a scan cut after some
 // columns is a prefix of the whole one;
+// the next byte that can begin markup is found as the bytes looked at one by one find it;
 // and every link ExtractLinks records stands at 1 + the visible count the scan had when it opened.
 #include <cstdint>
 #include <string>
@@ -85,6 +86,15 @@ void CheckLinks(const std::vector<TLine>& lines) {
     FUZZ_CHECK(next == links.size());
 }
 
+// The search for the next mark, which compares many bytes at once, against the bytes looked at one by one.
+void CheckNextMarkupStart(std::string_view line) {
+    std::size_t expected = line.size();
+    for (std::size_t from = line.size() + 1; from-- > 0;) {
+        if (from < line.size() && StartsMarkup(line[from])) expected = from;
+        FUZZ_CHECK(NextMarkupStart(line, from) == expected);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Events(line, ScanMarkup(line, stopAfter)) == Prefix(model.Events, stopAfter));
 
     CheckLinks(SplitLines(line));
+    CheckNextMarkupStart(line);
     return 0;
 }

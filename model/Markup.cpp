@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "store/ByteSearch.h"
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-constexpr std::array<bool, 256> MarkupStartTable = [] {
-    std::array<bool, 256> table{};
-    for (char start : MarkupStarts) table[static_cast<unsigned char>(start)] = true;
-    return table;
-}();
 
 // One scan over one line: the rest still to read, and the colours in force with the pair a link's
 // opening saved (black on black before any link).
@@ -48,8 +44,9 @@ private:
 
     void TakeBrace() {
         if (!startsWith('{')) return;
-        if (line_.find('\\', at_) != npos)
-            OpenLink();
+        std::size_t slash = line_.find('\\', at_);
+        if (slash != npos)
+            OpenLink(slash);
         else if (left() >= 2)
             TakeCode();
     }
@@ -66,9 +63,8 @@ private:
     // begin markup: the steps that would take them one by one find no mark in front of them.
     void TakeText() {
         if (at_ == line_.size()) return;
-        std::size_t end = at_ + 1;
         std::size_t last = std::min(line_.size(), at_ + static_cast<std::size_t>(columns_ - markup_.Visible));
-        while (end < last && !MarkupStartTable[static_cast<unsigned char>(line_[end])]) ++end;
+        std::size_t end = NextMarkupStart(line_.substr(0, last), at_ + 1);
         std::size_t size = end - at_;
         TMarkupPiece* previous = markup_.Pieces.empty() ? nullptr : &markup_.Pieces.back();
         if (previous != nullptr && previous->Kind == TPieceKind::Text &&
@@ -88,11 +84,11 @@ private:
         add(TPieceKind::ColorCode, 2).Code = code;
     }
 
-    // The label and the target stay in the rest: the label is read on as ordinary text, and its "\"
-    // starts the hidden span that swallows the target and the "}".
-    void OpenLink() {
+    // The label runs from after the "{" up to slash, the first "\" after it. The label and the target stay
+    // in the rest: the label is read on as ordinary text, and its "\" starts the hidden span that swallows
+    // the target and the "}".
+    void OpenLink(std::size_t slash) {
         std::size_t label = at_ + 1;
-        std::size_t slash = line_.find('\\', label);
         std::size_t close = line_.find('}', label);
         TLinkMark link{markup_.Visible + 1, line_.substr(label, slash - label), {}};
         if (close != npos && close > slash + 1) link.Target = line_.substr(slash + 1, close - slash - 1);
@@ -127,6 +123,10 @@ private:
 
 void ScanMarkup(std::string_view line, TMarkup& markup, int columns, const TMarkupStyle& style) {
     TScan(line, markup, columns, style).Run();
+}
+
+std::size_t NextMarkupStart(std::string_view text, std::size_t from) {
+    return from + FindFirstOf(text.data() + from, text.size() - from, MarkupStarts);
 }
 
 TMarkup ScanMarkup(std::string_view line, int columns, const TMarkupStyle& style) {

@@ -27,6 +27,9 @@ constexpr bool StartsMarkup(char c) {
     return false;
 }
 
+// The index of the first byte of text from from on that can begin markup, or the text's size.
+std::size_t NextMarkupStart(std::string_view text, std::size_t from = 0);
+
 // A link as the scan meets its opening "{".
 struct TLinkMark {
     int Col = 0;              // 1 + the number of visible characters before the label

@@ -236,6 +236,7 @@ std::size_t NextHighByte(std::string_view text, std::size_t at) {
 }  // namespace
 
 void TUtf8Look::Read(std::string_view text, std::size_t line) {
+    if (decided()) return;
     auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     for (std::size_t at = NextHighByte(text, 0); at < text.size() && !decided();
          at = NextHighByte(text, at)) {

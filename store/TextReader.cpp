@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
+#include "store/ByteSearch.h"
 #include "store/IoError.h"
 
 namespace {
@@ -61,10 +63,12 @@ char TTextReader::ReadChar() {
 
 namespace {
 
-// The index of the first byte from begin on that may end a line's text (LF, CR or Ctrl-Z), or end.
+// The bytes that may end a line's text.
+constexpr std::array<char, 3> LineStops = {'\n', '\r', CtrlZ};
+
+// The index of the first byte from begin on that may end a line's text, or end.
 std::size_t FindLineStop(const char* data, std::size_t begin, std::size_t end) {
-    while (begin < end && data[begin] != '\n' && data[begin] != '\r' && data[begin] != CtrlZ) ++begin;
-    return begin;
+    return begin + FindFirstOf(data + begin, end - begin, LineStops);
 }
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
@@ -129,17 +133,16 @@ bool TTextReader::readText(std::string& line, std::uint64_t from, std::uint64_t 
 }
 
 // Most lines end in the buffer at their LF, after a CR or not, with neither CR nor Ctrl-Z before it: those
-// are given in place, found by memchr; every other line by ReadLine's rules.
+// are given in place, found by one look for the first byte that may end the text; every other line by
+// ReadLine's rules.
 bool TTextReader::ReadLineInPlace(std::string_view& line) {
     if (atEnd()) return false;
     const char* start = data_ + pos_;
-    auto lineFeed = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-    if (lineFeed == nullptr) return false;
-    bool crlf = lineFeed != start && lineFeed[-1] == '\r';
-    std::size_t length = static_cast<std::size_t>(lineFeed - start) - crlf;
-    if (std::memchr(start, '\r', length) != nullptr || std::memchr(start, CtrlZ, length) != nullptr)
-        return false;
-    pos_ += static_cast<std::size_t>(lineFeed - start) + 1;
+    std::size_t left = end_ - pos_;
+    std::size_t length = FindLineStop(start, 0, left);
+    bool crlf = length + 1 < left && start[length] == '\r' && start[length + 1] == '\n';
+    if (!crlf && (length == left || start[length] != '\n')) return false;
+    pos_ += length + 1 + crlf;
     lastEnd_ = crlf ? TLineEnd::CRLF : TLineEnd::LF;
     lastLength_ = length;
     inLine_ = false;

@@ -30,7 +30,7 @@ std::vector<std::string> Check(const std::string& path, TCheckOptions options = 
         const TCheck& check = CheckOf(finding.Check);
         std::ostringstream out;
         Report(out, false, {path, finding.Line, finding.Column}, check.Severity,
-               finding.Message + " [" + std::string(check.Name) + "]");
+               FindingMessage(finding) + " [" + std::string(check.Name) + "]");
         lines.push_back(out.str().substr(0, out.str().size() - 1));
     });
     return lines;

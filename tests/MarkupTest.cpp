@@ -122,3 +122,17 @@ TEST(Markup, CutScanReportsNothingFurther) {
 }
 
 }  // namespace
+
+// The search for the next mark compares many bytes at once, and the last few again with those before
+// them: each mark at each place of lines around those block sizes, searched for from every place.
+TEST(Markup, NextMarkupStartFindsTheFirstMarkFromAnyPlace) {
+    for (char mark : MarkupStarts)
+        for (std::size_t size = 0; size <= 40; ++size)
+            for (std::size_t markAt = 0; markAt <= size; ++markAt) {
+                std::string line(size, 'a');
+                if (markAt < size) line[markAt] = mark;
+                for (std::size_t from = 0; from <= size; ++from)
+                    ASSERT_EQ(NextMarkupStart(line, from), from <= markAt ? markAt : size)
+                        << "size " << size << ", mark at " << markAt << ", from " << from;
+            }
+}

@@ -4,6 +4,8 @@
 
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "store/IoError.h"
 #include "store/PageIndex.h"
@@ -16,6 +18,8 @@ namespace {
 
 // As grep and diff have it: 1 means the document has an error, 2 that it could not be checked.
 constexpr int ExitCannotCheck = 2;
+
+constexpr std::streamoff FindingBatch = 1 << 16;
 
 struct TCheckArguments {
     std::string Document = DataFileName;
@@ -30,19 +34,33 @@ int Check(const TCheckArguments& arguments) {
     const std::string& path = arguments.Document;
     bool color = ColorAllowed(STDOUT_FILENO);
     TCheckSummary summary;
+    // A document can have a million findings: they are gathered in memory and written a batch at a time,
+    // not each through the standard output's locks. Those found before a failure are written as well.
+    std::ostringstream batch;
     try {
         RefuseIrregularFile(path);
         TFileStamp stamp(path);
+        std::string message;  // its memory reused from finding to finding
         summary = CheckDocument(path, arguments.Options, [&](const TFinding& finding) {
             const TCheck& check = CheckOf(finding.Check);
-            Report(std::cout, color, {path, finding.Line, finding.Column}, check.Severity,
-                   finding.Message + " [" + std::string(check.Name) + "]");
+            message.clear();
+            AppendFindingMessage(message, finding);
+            message.append(" [").append(check.Name).append("]");
+            Report(batch, color, {path, finding.Line, finding.Column}, check.Severity, message);
+            if (batch.tellp() >= FindingBatch) {
+                std::cout << batch.view();
+                batch.str({});
+            }
         });
+        std::cout << batch.view();
+        batch.str({});
         stamp.CheckUnchanged();
     } catch (const EInOutError& error) {
+        std::cout << batch.view();
         ReportFailure("cannot check " + path + ": " + error.what());
         return ExitCannotCheck;
     } catch (const TFileError& error) {
+        std::cout << batch.view();
         ReportFailure(error.what());
         return ExitCannotCheck;
     }

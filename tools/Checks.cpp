@@ -29,38 +29,50 @@ static_assert(ChecksInIdOrder());
 const std::string StartPage = "START";
 const std::string HelpPage = "HELP";
 
-// Each "{}" of form takes the next argument.
-std::string Fill(std::string_view form, std::initializer_list<std::string_view> args) {
-    std::string text;
-    auto arg = args.begin();
-    for (std::size_t at = 0;;) {
-        std::size_t slot = form.find("{}", at);
-        if (slot == std::string_view::npos || arg == args.end()) return text.append(form.substr(at));
-        text.append(form.substr(at, slot - at)).append(*arg++);
-        at = slot + 2;
+// Text of code page 852 in quotes, as the screen shows it.
+void AppendQuoted(std::string& out, std::string_view cp852) {
+    out.append("\"").append(ShownUtf8(cp852)).append("\"");
+}
+
+void AppendArgument(std::string& out, const TFindingArgument& argument) {
+    switch (argument.Kind) {
+        case TArgumentKind::Number:
+            out.append(std::to_string(argument.Number));
+            break;
+        case TArgumentKind::Shown:
+            out.append(ShownUtf8(argument.Text));
+            break;
+        case TArgumentKind::PageName:
+            out.append(ShownUtf8(TPageName(argument.Text)));
+            break;
+        // A link's target as written, and as the reader cuts it when it is longer.
+        case TArgumentKind::Target:
+            AppendQuoted(out, argument.Text);
+            if (argument.Text.size() > TPageName::MaxLength) {
+                out.append(", cut to ");
+                AppendQuoted(out, TPageName(argument.Text));
+                out.append(",");
+            }
+            break;
+        case TArgumentKind::Character:
+            out.append(ShownCharacterName(static_cast<unsigned char>(argument.Text.front())));
+            break;
     }
 }
 
-// Text of code page 852 in quotes, as the screen shows it.
-std::string Quoted(std::string_view cp852) {
-    std::string text = "\"";
-    text.append(ShownUtf8(cp852)).append("\"");
-    return text;
+TFindingArgument Number(std::uint64_t number) {
+    return {TArgumentKind::Number, {}, number};
 }
 
-// A link's target as a message shows it: as written, and as the reader cuts it when it is longer.
-std::string TargetText(std::string_view target) {
-    std::string text = Quoted(target);
-    if (target.size() > TPageName::MaxLength)
-        text.append(", cut to ").append(Quoted(TPageName(target))).append(",");
-    return text;
+TFindingArgument Shown(std::string_view cp852) {
+    return {TArgumentKind::Shown, cp852};
 }
 
 // Where a finding about a line points, and what it fills in.
 struct TLineFinding {
     TCheckId Check;
     std::size_t Column;
-    std::initializer_list<std::string_view> Args = {};
+    std::initializer_list<TFindingArgument> Args = {};
 };
 
 class TDocumentCheck;
@@ -123,11 +135,13 @@ public:
     void Link(const TLinkMark& link, std::size_t column) {
         ++summary_.Links;
         TPageName target(link.Target);
-        if (link.Col > Columns) Report({TCheckId::LinkPastScreen, column, {std::to_string(link.Col)}});
-        if (link.Text.empty()) Report({TCheckId::EmptyLabel, column, {ShownUtf8(target)}});
+        if (link.Col > Columns)
+            Report({TCheckId::LinkPastScreen, column, {Number(static_cast<std::uint64_t>(link.Col))}});
+        if (link.Text.empty())
+            Report({TCheckId::EmptyLabel, column, {{TArgumentKind::PageName, link.Target}}});
         int page = lookup_.Find(target);
         if (page < 0) {
-            Report({TCheckId::MissingPage, column, {TargetText(link.Target)}});
+            Report({TCheckId::MissingPage, column, {{TArgumentKind::Target, link.Target}}});
         } else if (lastLinker_[page] != current_) {
             lastLinker_[page] = current_;
             targets_.push_back(page);
@@ -145,8 +159,7 @@ private:
             line_ = line.Number;
             // The pages the index leaves out come last: the reader reaches none of them.
             if (line.IsHeader && beyondIndex_.Count > 0 && headerLines_.size() == pages_.size()) {
-                Report(
-                    {TCheckId::BeyondIndex, 1, {ShownUtf8(line.Page), std::to_string(beyondIndex_.Count)}});
+                Report({TCheckId::BeyondIndex, 1, {Shown(line.Page), Number(beyondIndex_.Count)}});
                 break;
             }
             if (line.IsHeader) header(line);
@@ -166,21 +179,17 @@ private:
         targetsStart_.push_back(targets_.size());
         std::string_view written = WrittenPageName(line.Text);
         if (written.size() > TPageName::MaxLength)
-            Report({TCheckId::LongPageName,
-                    2 + TPageName::MaxLength,
-                    {ShownUtf8(written), ShownUtf8(line.Page)}});
+            Report({TCheckId::LongPageName, 2 + TPageName::MaxLength, {Shown(written), Shown(line.Page)}});
         int first = lookup_.Find(line.Page);
         if (first != current_)
-            Report({TCheckId::DuplicatePage, 1, {ShownUtf8(line.Page), std::to_string(headerLines_[first])}});
+            Report({TCheckId::DuplicatePage, 1, {Shown(line.Page), Number(headerLines_[first])}});
     }
 
     // Only the part of a body line the reader keeps is shown and scanned.
     void bodyLine(const TDocumentLine& line) {
         std::string_view kept = line.Kept();
         if (kept.size() < line.Length)
-            Report({TCheckId::LongLine,
-                    kept.size() + 1,
-                    {std::to_string(line.Length), std::to_string(kept.size())}});
+            Report({TCheckId::LongLine, kept.size() + 1, {Number(line.Length), Number(kept.size())}});
         ScanMarkup(kept, markup_);
         TLineChecker(*this, kept).Check(markup_);
     }
@@ -190,7 +199,8 @@ private:
         if (!options_.Encodable) return;
         for (std::size_t at = 0; at < text.size(); ++at) {
             auto byte = static_cast<unsigned char>(text[at]);
-            if (IsCodeByte(byte)) Report({TCheckId::NotEncodable, at + 1, {ShownCharacterName(byte)}});
+            if (IsCodeByte(byte))
+                Report({TCheckId::NotEncodable, at + 1, {{TArgumentKind::Character, text.substr(at, 1)}}});
         }
     }
 
@@ -219,15 +229,18 @@ private:
         }
         for (std::size_t page = 0; page < pages_.size(); ++page) {
             if (reached[page] || lookup_.Find(pages_[page].Name) != static_cast<int>(page)) continue;
-            report(TCheckId::Unreachable, headerLines_[page], 1, {ShownUtf8(pages_[page].Name)});
+            report(TCheckId::Unreachable, headerLines_[page], 1, {Shown(pages_[page].Name)});
         }
     }
 
     void report(TCheckId id, std::size_t line, std::size_t column,
-                std::initializer_list<std::string_view> args = {}) {
-        const TCheck& check = CheckOf(id);
-        ++(check.Severity == TSeverity::Error ? summary_.Errors : summary_.Warnings);
-        sink_({id, line, column, Fill(check.Form, args)});
+                std::initializer_list<TFindingArgument> args = {}) {
+        ++(CheckOf(id).Severity == TSeverity::Error ? summary_.Errors : summary_.Warnings);
+        TFinding finding{id, line, column};
+        assert(args.size() <= finding.Arguments.size());
+        std::copy(args.begin(), args.end(), finding.Arguments.begin());
+        finding.ArgumentCount = args.size();
+        sink_(finding);
     }
 
     const std::string& path_;
@@ -270,7 +283,7 @@ void TLineChecker::Check(const TMarkup& markup) {
 
 void TLineChecker::colorCode(const TMarkupPiece& piece) {
     if (!SetsTextColor(ColorCodeRule(piece.Code)))
-        document_.Report({TCheckId::UndefinedColor, piece.At + 1, {ShownUtf8(line_.substr(piece.At, 2))}});
+        document_.Report({TCheckId::UndefinedColor, piece.At + 1, {Shown(line_.substr(piece.At, 2))}});
     cause_ = {TCheckId::InvisibleByCode, piece.At};
     colorsChanged(piece);
 }
@@ -295,13 +308,35 @@ void TLineChecker::text(const TMarkupPiece& piece) {
     if (invisible_ && cause_.At != invisibleReported_ &&
         shown.find_first_not_of(' ') != std::string_view::npos) {
         invisibleReported_ = cause_.At;
-        document_.Report({cause_.Check, cause_.At + 1, {ShownUtf8(line_.substr(cause_.At, 2))}});
+        document_.Report({cause_.Check, cause_.At + 1, {Shown(line_.substr(cause_.At, 2))}});
     }
     if (first + onScreen == Columns && piece.Size > onScreen)
         document_.Report({TCheckId::PastScreen, piece.At + onScreen + 1});
 }
 
 }  // namespace
+
+// Each "{}" of the form takes the next argument.
+void AppendFindingMessage(std::string& out, const TFinding& finding) {
+    std::string_view form = CheckOf(finding.Check).Form;
+    std::size_t next = 0;
+    for (std::size_t at = 0;;) {
+        std::size_t slot = form.find("{}", at);
+        if (slot == std::string_view::npos || next == finding.ArgumentCount) {
+            out.append(form.substr(at));
+            return;
+        }
+        out.append(form.substr(at, slot - at));
+        AppendArgument(out, finding.Arguments[next++]);
+        at = slot + 2;
+    }
+}
+
+std::string FindingMessage(const TFinding& finding) {
+    std::string message;
+    AppendFindingMessage(message, finding);
+    return message;
+}
 
 TCheckSummary CheckDocument(const std::string& path, const TCheckOptions& options, const TFindingSink& sink) {
     return TDocumentCheck(path, options, sink).Run();

@@ -3,7 +3,9 @@
 // command's business.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -75,6 +77,25 @@ constexpr const TCheck& CheckOf(TCheckId id) {
     return Checks[static_cast<int>(id)];
 }
 
+// What fills one "{}" of a check's form. Texts are the document's own bytes, shown as the screen shows
+// them when the message is made.
+enum class TArgumentKind : std::uint8_t {
+    Number,     // Number in decimal
+    Shown,      // Text in quotes
+    PageName,   // Text as the reader names a page, cut to a page name's length, without quotes
+    Target,     // a link target, in quotes, and as the reader cuts it when it is longer
+    Character,  // the byte Text[0], its character and its number
+};
+
+struct TFindingArgument {
+    TArgumentKind Kind = TArgumentKind::Number;
+    std::string_view Text;
+    std::uint64_t Number = 0;
+};
+
+// A finding is plain data: the check, its place and the arguments of its message. The texts of the
+// arguments point into the document's line and are valid only while the sink has the finding;
+// FindingMessage makes the message, for whoever prints it or keeps it.
 struct TFinding {
     TCheckId Check;
     std::size_t Line = 0;  // from 1, every line of the file; 0 names the whole document
@@ -82,8 +103,14 @@ struct TFinding {
     // decoded text: what its author wrote and "decode" gives back, where the stored bytes, a code standing
     // for several characters, have no columns an editor could show.
     std::size_t Column = 0;
-    std::string Message;  // the check's form filled in, in UTF-8
+    std::array<TFindingArgument, 2> Arguments{};
+    std::size_t ArgumentCount = 0;
 };
+
+// The check's form filled in with the finding's arguments, in UTF-8.
+std::string FindingMessage(const TFinding& finding);
+// The same, appended to out.
+void AppendFindingMessage(std::string& out, const TFinding& finding);
 
 struct TCheckOptions {
     bool Encodable = false;  // also report every character the encoded form cannot hold
