@@ -18,7 +18,7 @@ inline std::size_t FindFirstOf(const char* data, std::size_t size, const std::ar
     std::size_t at = 0;
 #if defined(__SSE2__)
     if (size >= 16) {
-        std::array<__m128i, N> wanted;
+        __m128i wanted[N];
         for (std::size_t i = 0; i < N; ++i) wanted[i] = _mm_set1_epi8(values[i]);
         auto hits = [&](std::size_t from) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));

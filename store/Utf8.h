@@ -54,5 +54,7 @@ inline std::string ShownCharacterName(unsigned char byte) {
     char code[8];
     std::snprintf(code, sizeof code, "U+%04X", control ? byte : static_cast<unsigned>(kCodePage852[byte]));
     if (control) return std::string("the control character ") + code;
-    return "\"" + ShownUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1)) + "\" (" + code + ")";
+    std::string name = "\"";
+    name.append(ShownUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1))).append("\" (");
+    return name.append(code).append(")");
 }

@@ -116,8 +116,8 @@ std::string HtmlFileBase(std::string_view pageName) {
 
 std::string HtmlFileName(std::string_view pageName, std::uint32_t variant) {
     std::string file = HtmlFileBase(pageName);
-    if (variant > 1) file += "." + std::to_string(variant);
-    return file + ".html";
+    if (variant > 1) file.append(".").append(std::to_string(variant));
+    return file.append(".html");
 }
 
 // The pages a link reaches, the first of each name, sorted by base and name; each base is made once and
