@@ -81,7 +81,7 @@ constexpr const TCheck& CheckOf(TCheckId id) {
 // them when the message is made.
 enum class TArgumentKind : std::uint8_t {
     Number,     // Number in decimal
-    Shown,      // Text in quotes
+    Shown,      // Text as the screen shows it (the form puts any quotes around it)
     PageName,   // Text as the reader names a page, cut to a page name's length, without quotes
     Target,     // a link target, in quotes, and as the reader cuts it when it is longer
     Character,  // the byte Text[0], its character and its number

@@ -121,17 +121,6 @@ std::size_t CountLinesToMark(const char*& at, const char* to) {
 
 namespace {
 
-// The text a stored byte gives: its fragment, or itself.
-std::string_view TextOf(int byte) {
-    static constexpr std::array<char, 256> Bytes = [] {
-        std::array<char, 256> bytes{};
-        for (int b = 0; b < 256; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
-        return bytes;
-    }();
-    if (IsCodeByte(static_cast<unsigned char>(byte))) return ExpansionOf[static_cast<std::size_t>(byte)];
-    return {&Bytes[static_cast<std::size_t>(byte)], 1};
-}
-
 TByteSet BytesWith(const std::array<std::uint64_t, 256>& bits, std::uint64_t bit) {
     TByteSet set;
     for (int byte = 0; byte < 256; ++byte)
@@ -151,8 +140,11 @@ TEncodedScanPlan::TEncodedScanPlan(const TSearchPattern& pattern, std::string_vi
         std::uint64_t bit = std::uint64_t{1} << k;
         all_ |= bit;
         for (int byte = 0; byte < 256; ++byte) {
-            std::string_view text = TextOf(byte);
+            // The text a stored byte gives: its fragment, or itself.
             auto b = static_cast<std::size_t>(byte);
+            const char self = static_cast<char>(byte);
+            std::string_view text =
+                IsCodeByte(static_cast<unsigned char>(byte)) ? ExpansionOf[b] : std::string_view(&self, 1);
             if (folded.size() == 1) {
                 for (char c : text)
                     if (same(c, 0)) holds_[b] |= bit;
