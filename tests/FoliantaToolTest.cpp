@@ -335,6 +335,19 @@ TEST_F(FoliantaTool, IndexWithoutDocumentWritesNothing) {
     EXPECT_TRUE(Contents(work).empty());
 }
 
+// The index that cannot be written is named, not the document that was read; a folder in its place
+// refuses it even to root.
+TEST_F(FoliantaTool, IndexThatCannotBeWrittenIsNamed) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "text.dta", "#START\r\nText\r\n");
+    fs::create_directory(work / "text.idx");
+    TRun run = Run(work, "index");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Errors, "folianta-tool: cannot write text.idx: File access denied\n");
+    EXPECT_EQ(run.Output, "");
+    EXPECT_EQ(Contents(work), (std::set<std::string>{"text.dta", "text.idx"}));
+}
+
 // A Unix socket bound at path, as a program would leave one; its descriptor stays open for the test.
 void MakeSocket(const fs::path& path) {
     sockaddr_un address{};

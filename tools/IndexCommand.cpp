@@ -19,6 +19,9 @@ int Index(const std::string& document) {
     std::vector<TIndexEntry> PageIndex;
     try {
         BuildIndex(PageIndex, DataFileEncoded(files.Data), files);
+    } catch (const EIndexNotWritten& error) {
+        ReportFailure("cannot write " + files.Index + ": " + error.what());
+        return ExitFailure;
     } catch (const EPagesBeyondIndex& error) {
         std::cout << PageIndex.size() << "\n";
         ReportFailure(document + ": " + error.what());
