@@ -184,10 +184,10 @@ TEST_F(TextTool, FailuresReportAndExit) {
         {"search ''", 2, "folianta-tool: the pattern is empty\n"},
         {"search õ", 2, "folianta-tool: \"õ\" is no character of code page 852\n"},
         {"search", 2,
-         "folianta-tool: PATTERN is required\nTry 'folianta-tool --help' for more information.\n"},
+         "folianta-tool: PATTERN is required\nTry 'folianta-tool search --help' for more information.\n"},
         {"search --color=blue x", 2,
          "folianta-tool: --color: blue not in {auto,always,never}\n"
-         "Try 'folianta-tool --help' for more information.\n"},
+         "Try 'folianta-tool search --help' for more information.\n"},
     };
     for (const TFailure& c : cases) {
         SCOPED_TRACE(c.Arguments);

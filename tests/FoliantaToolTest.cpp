@@ -170,8 +170,10 @@ struct TFailure {
 const std::string Commands =
     "encode, decode, index, import, check, show, search, export source, export html, export text";
 
-std::string Usage(const std::string& problem) {
-    return "folianta-tool: " + problem + "\nTry 'folianta-tool --help' for more information.\n";
+// A usage error and the hint to the help of the command given ("folianta-tool" with none).
+std::string Usage(const std::string& problem, const std::string& command = "") {
+    std::string given = command.empty() ? "folianta-tool" : "folianta-tool " + command;
+    return "folianta-tool: " + problem + "\nTry '" + given + " --help' for more information.\n";
 }
 
 // Each failure leaves the directory as it was: no output and no temporary file.
@@ -190,11 +192,11 @@ TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
          "in.txt:1:1: error: the file begins with \"#\": the reader takes it as plain, not encoded\n"},
         {"output is the input", "#A\n", "encode in.txt ./in.txt", 1,
          "folianta-tool: refusing to write ./in.txt: it is the input in.txt\n"},
-        {"too few arguments", "#A\n", "encode in.txt", 2, Usage("OUT is required")},
+        {"too few arguments", "#A\n", "encode in.txt", 2, Usage("OUT is required", "encode")},
         {"unknown command", "#A\n", "compress in.txt out.dta", 2,
          Usage("unknown command 'compress'\nThe commands are: " + Commands)},
         {"index with arguments", "#A\n", "index in.txt", 2,
-         Usage("The following argument was not expected: in.txt")},
+         Usage("The following argument was not expected: in.txt", "index")},
     };
     int number = 0;
     for (const TFailure& c : cases) {
@@ -229,7 +231,8 @@ TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
         {"unknown option instead of a command", "", "--frobnicate", 2,
          Usage("unknown option '--frobnicate'\nThe commands are: " + Commands)},
         {"unknown export", "", "export pdf out.pdf", 2,
-         Usage("unknown command 'export pdf'\nThe commands are: export source, export html, export text")},
+         Usage("unknown command 'export pdf'\nThe commands are: export source, export html, export text",
+               "export")},
         {"a letter the encoded form cannot hold", "#A\nAlf\xE9ld\n", "encode in.txt out.dta", 1,
          "in.txt:2:4: error: \"\xC3\x9A\" (U+00DA) cannot be stored in the encoded form, where its byte "
          "stands for \"ny\": the reader would show \"ny\" (a plain document holds it)\n"},

@@ -34,6 +34,17 @@ std::string CommandList(const CLI::App& level, const std::string& prefix = "") {
     return list + groups;
 }
 
+// The deepest command the command line gives, as typed ("folianta-tool export text"): its help is the one
+// that tells how to call it.
+std::string CommandGiven(const CLI::App& tool) {
+    std::string name = tool.get_name();
+    for (const CLI::App* level = &tool; !level->get_subcommands().empty();) {
+        level = level->get_subcommands().front();
+        name += " " + level->get_name();
+    }
+    return name;
+}
+
 // The level of the command line that lacks a command, the tool or a group such as "export", or nullptr
 // when the error is another.
 const CLI::App* LevelWithoutCommand(const CLI::App& tool) {
@@ -58,10 +69,10 @@ std::string UsageProblem(const CLI::App& tool, const CLI::ParseError& error) {
     return problem + "\nThe commands are: " + CommandList(*level, prefix);
 }
 
-// A usage error: what is wrong, and a hint.
+// A usage error: what is wrong, and a hint to the help of the command given.
 int UsageError(const CLI::App& tool, const CLI::ParseError& error) {
     std::cerr << tool.get_name() << ": " << UsageProblem(tool, error) << "\n"
-              << "Try '" << tool.get_name() << " --help' for more information.\n";
+              << "Try '" << CommandGiven(tool) << " --help' for more information.\n";
     return ExitUsage;
 }
 
