@@ -87,8 +87,11 @@ public:
     }
 
 private:
-    void Fail(std::size_t column, std::string message) {
-        if (result_.Errors.size() < ListedSourceErrors) result_.Errors.push_back({line_, column, message});
+    // A fault past those listed is only counted: a source that is no UTF-8 at all has one at nearly every
+    // other byte, and their messages would cost more than the import.
+    template <class TMessage>
+    void Fail(std::size_t column, const TMessage& message) {
+        if (result_.Errors.size() < ListedSourceErrors) result_.Errors.push_back({line_, column, message()});
         ++result_.ErrorCount;
     }
 
@@ -121,8 +124,9 @@ private:
         std::size_t clusterStart = 0, clusterColumn = 1, column = 1;
         utf8proc_int32_t previous = -1, state = 0;
         auto flush = [&](std::size_t end) {
-            if (end > clusterStart)
-                MapCluster(line.substr(clusterStart, end - clusterStart), clusterColumn, columns);
+            if (end == clusterStart) return;
+            if (column - clusterColumn == 1 && MapAlone(previous, clusterColumn, columns)) return;
+            MapCluster(line.substr(clusterStart, end - clusterStart), clusterColumn, columns);
         };
         std::size_t at = 0;
         for (; at < line.size(); ++column) {
@@ -130,7 +134,7 @@ private:
             utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
             if (length < 0) {
                 flush(at);
-                Fail(column, "byte 0x" + Hex(bytes[at], 2) + " is not UTF-8");
+                Fail(column, [&] { return "byte 0x" + Hex(bytes[at], 2) + " is not UTF-8"; });
                 previous = -1;
                 state = 0;
                 clusterStart = ++at;
@@ -145,7 +149,18 @@ private:
             at += length;
         }
         flush(at);
-        result_.ComposedLines.emplace(line_, std::move(columns));
+        // A source with faults gives no document, so nothing needs its columns.
+        if (result_.ErrorCount == 0) result_.ComposedLines.emplace(line_, std::move(columns));
+    }
+
+    // A cluster of one character of the table is in NFC already and maps as it is, without the
+    // normaliser's allocation: most clusters of a line that needs normalising are such.
+    bool MapAlone(utf8proc_int32_t character, std::size_t column, std::vector<std::size_t>& columns) {
+        int byte = SourceByte(character);
+        if (byte < 0) return false;
+        result_.Document += static_cast<char>(byte);
+        columns.push_back(column);
+        return true;
     }
 
     void MapCluster(std::string_view cluster, std::size_t column, std::vector<std::size_t>& columns) {
@@ -169,7 +184,7 @@ private:
                 result_.Replacements.push_back(
                     {line_, column, CharacterName(character) + " " + TransliterationText(*plain)});
             } else {
-                Fail(column, NoFormMessage(character));
+                Fail(column, [&] { return NoFormMessage(character); });
             }
         }
     }

@@ -229,6 +229,20 @@ TEST(SourceText, ListsTheFirstFaultsAndCountsAll) {
     EXPECT_EQ(imported.Errors.back().Column, ListedSourceErrors);
 }
 
+// A code page 852 document given as a source has a fault at every letter with an accent: they are
+// counted, and nothing of the failed import is kept line by line, whatever the document's size.
+TEST(SourceText, CountsTheFaultsOfAWholeCodePage852Document) {
+    std::string line = "\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n";  // 9 letters with accents
+    std::string document;
+    for (int i = 0; i < 10000; ++i) document += line;
+    TImportedSource imported = ImportSource(document);
+    EXPECT_EQ(imported.ErrorCount, 90000u);
+    EXPECT_EQ(imported.Errors.size(), ListedSourceErrors);
+    EXPECT_TRUE(imported.LooksCodePage852);
+    EXPECT_TRUE(imported.ComposedLines.empty());
+    EXPECT_EQ(imported.Document, "");
+}
+
 // Import maps lines of table characters one by one, without normalising them, and the round trip of
 // export source depends on it: no table character changes under NFC, alone or beside another.
 TEST(SourceText, TableCharactersAreNormalAloneAndInPairs) {
