@@ -5,6 +5,7 @@
 #include "store/DocumentLines.h"
 #include "store/PageHeader.h"
 #include "store/Utf8.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void AppendTextLine(std::string& out, std::string_view line, bool targets, TMark
 void WriteDocumentText(const std::string& document, bool targets,
                        const std::function<void(std::string_view)>& write) {
     constexpr std::size_t PieceSize = 1 << 20;
+    TFileStamp stamp(document);
     TDocumentLines lines(document);
     TDocumentLine line;
     TMarkup markup;
@@ -66,4 +68,5 @@ void WriteDocumentText(const std::string& document, bool targets,
         }
     }
     write(text);
+    stamp.CheckUnchanged();
 }

@@ -13,6 +13,8 @@
 void AppendTextLine(std::string& out, std::string_view line, bool targets, TMarkup& markup);
 
 // Reads the document and hands its text to write in pieces of about a megabyte, so that memory stays that
-// of a line and a piece whatever the document's size. Raises EInOutError when the document cannot be read.
+// of a line and a piece whatever the document's size. Raises EInOutError when the document cannot be read,
+// and TFileError after the last piece when it was saved while it was read: the text was then read half
+// old, half new.
 void WriteDocumentText(const std::string& document, bool targets,
                        const std::function<void(std::string_view)>& write);

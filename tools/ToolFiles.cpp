@@ -86,6 +86,7 @@ TInputFile::TInputFile(const std::string& path) : path_(path) {
         throw TFileError("cannot read " + path + ": " + reason);
     }
     size_ = static_cast<std::size_t>(info.st_size);
+    modified_ = info.st_mtim;
 }
 
 TInputFile::~TInputFile() {
@@ -100,6 +101,13 @@ bool TInputFile::Read(std::string& piece) {
     } while (count < 0 && errno == EINTR);
     if (count < 0) throw TFileError("cannot read " + path_ + ": " + SystemReason());
     piece.resize(static_cast<std::size_t>(count));
+    if (count == 0) {
+        struct stat info;
+        if (::fstat(fd_, &info) != 0) throw TFileError("cannot read " + path_ + ": " + SystemReason());
+        if (static_cast<std::size_t>(info.st_size) != size_ || info.st_mtim.tv_sec != modified_.tv_sec ||
+            info.st_mtim.tv_nsec != modified_.tv_nsec)
+            RaiseChanged(path_);
+    }
     return count > 0;
 }
 

@@ -28,7 +28,10 @@ inline const std::string StandardOutputName = "-";
 
 // A regular file read piece by piece. Anything else a path can name (a folder, a FIFO, a socket, a device)
 // is refused when it is opened: a FIFO is opened without waiting for a writer, and a device such as
-// /dev/zero would never end.
+// /dev/zero would never end. A file written to while it is read (its size or modification time not those
+// it was opened with when its end is reached) raises the TFileError of RaiseChanged at the end, so that no
+// output is made of half the old file and half the new one. A file replaced by another under its name is
+// read as it was opened.
 class TInputFile {
 public:
     explicit TInputFile(const std::string& path);
@@ -47,6 +50,7 @@ private:
     std::string path_;
     int fd_;
     std::size_t size_ = 0;
+    timespec modified_{};
 };
 
 // Refuses, with a TFileError that says what it is, a path that names something other than a regular file
