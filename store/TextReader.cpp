@@ -216,23 +216,19 @@ std::int64_t TTextReader::TextPos() const {
     return filePos_ - static_cast<std::int64_t>(end_ - pos_);
 }
 
-namespace {
-
-TFileVersion VersionOf(const struct stat& info) {
+TFileVersion FileVersionOf(const struct stat& info) {
     return {true, info.st_dev, info.st_ino, info.st_size,
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-}  // namespace
-
 TFileVersion TTextReader::Version() const {
     struct stat info;
     if (fd_ < 0 || fstat(fd_, &info) != 0) return {};
-    return VersionOf(info);
+    return FileVersionOf(info);
 }
 
 TFileVersion FileVersionOf(const std::string& name) {
     struct stat info;
     if (stat(name.c_str(), &info) != 0) return {};
-    return VersionOf(info);
+    return FileVersionOf(info);
 }

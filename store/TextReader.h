@@ -5,7 +5,7 @@
 // including its terminator is skipped (a further Ctrl-Z in that rest ends the data).
 #pragma once
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <limits>
@@ -32,6 +32,8 @@ struct TFileVersion {
 
 // The version of the file of that name now; a missing one, or one that cannot be asked, gives Exists false.
 TFileVersion FileVersionOf(const std::string& name);
+// The version of a file as stat or fstat described it.
+TFileVersion FileVersionOf(const struct stat& info);
 
 // Every length of a line's text, for reading lines whole.
 constexpr std::size_t WholeLine = std::numeric_limits<std::size_t>::max();

@@ -85,8 +85,7 @@ TInputFile::TInputFile(const std::string& path) : path_(path) {
         ::close(fd_);
         throw TFileError("cannot read " + path + ": " + reason);
     }
-    size_ = static_cast<std::size_t>(info.st_size);
-    modified_ = info.st_mtim;
+    opened_ = FileVersionOf(info);
 }
 
 TInputFile::~TInputFile() {
@@ -104,9 +103,7 @@ bool TInputFile::Read(std::string& piece) {
     if (count == 0) {
         struct stat info;
         if (::fstat(fd_, &info) != 0) throw TFileError("cannot read " + path_ + ": " + SystemReason());
-        if (static_cast<std::size_t>(info.st_size) != size_ || info.st_mtim.tv_sec != modified_.tv_sec ||
-            info.st_mtim.tv_nsec != modified_.tv_nsec)
-            RaiseChanged(path_);
+        if (FileVersionOf(info) != opened_) RaiseChanged(path_);
     }
     return count > 0;
 }
@@ -240,18 +237,8 @@ void RaiseChanged(const std::string& path) {
     throw TFileError("cannot read " + path + ": it changed while it was read; try again");
 }
 
-TFileStamp::TStamp TFileStamp::Take(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return {};
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-TFileStamp::TFileStamp(const std::string& path) : path_(path), stamp_(Take(path)) {}
+TFileStamp::TFileStamp(const std::string& path) : path_(path), stamp_(FileVersionOf(path)) {}
 
 void TFileStamp::CheckUnchanged() const {
-    TStamp now = Take(path_);
-    bool same = now.Device == stamp_.Device && now.Inode == stamp_.Inode && now.Size == stamp_.Size &&
-                now.Modified.tv_sec == stamp_.Modified.tv_sec &&
-                now.Modified.tv_nsec == stamp_.Modified.tv_nsec;
-    if (!same) RaiseChanged(path_);
+    if (FileVersionOf(path_) != stamp_) RaiseChanged(path_);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/TextReader.h"
+
 // A file that could not be read or written; the message names it and the reason.
 class TFileError : public std::runtime_error {
 public:
@@ -42,15 +44,14 @@ public:
     // Reads the next piece of at most PieceSize bytes into piece; false at the end of the file.
     bool Read(std::string& piece);
     // The file's size when it was opened.
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return static_cast<std::size_t>(opened_.Size); }
 
     static constexpr std::size_t PieceSize = 1 << 20;
 
 private:
     std::string path_;
     int fd_;
-    std::size_t size_ = 0;
-    timespec modified_{};
+    TFileVersion opened_;
 };
 
 // Refuses, with a TFileError that says what it is, a path that names something other than a regular file
@@ -103,9 +104,9 @@ void WriteDocument(const std::string& path, std::string_view bytes);
 // Raises the TFileError of a document that changed between two readings.
 [[noreturn]] void RaiseChanged(const std::string& path);
 
-// What identifies a file's content between two readings of it: the file, its size and its modification
-// time. A command that reads a document more than once takes it before the first reading and checks it
-// after the last, so that a document saved in between is reported rather than read half old, half new.
+// A file's version (TFileVersion) by its name. A command that reads a document more than once takes it before
+// the first reading and checks it after the last, so that a document saved in between is reported rather than
+// read half old, half new.
 class TFileStamp {
 public:
     explicit TFileStamp(const std::string& path);
@@ -113,14 +114,6 @@ public:
     void CheckUnchanged() const;
 
 private:
-    struct TStamp {
-        dev_t Device = 0;
-        ino_t Inode = 0;
-        off_t Size = -1;
-        timespec Modified{};
-    };
-    static TStamp Take(const std::string& path);
-
     std::string path_;
-    TStamp stamp_;
+    TFileVersion stamp_;
 };
