@@ -34,45 +34,40 @@ std::string CommandList(const CLI::App& level, const std::string& prefix = "") {
     return list + groups;
 }
 
-// The deepest command the command line gives, as typed ("folianta-tool export text"): its help is the one
-// that tells how to call it.
-std::string CommandGiven(const CLI::App& tool) {
-    std::string name = tool.get_name();
-    for (const CLI::App* level = &tool; !level->get_subcommands().empty();) {
-        level = level->get_subcommands().front();
-        name += " " + level->get_name();
-    }
-    return name;
-}
-
-// The level of the command line that lacks a command, the tool or a group such as "export", or nullptr
-// when the error is another.
-const CLI::App* LevelWithoutCommand(const CLI::App& tool) {
+// The deepest command the command line gives: a command, a group such as "export", or the tool itself.
+const CLI::App& CommandGiven(const CLI::App& tool) {
     const CLI::App* level = &tool;
     while (!level->get_subcommands().empty()) level = level->get_subcommands().front();
-    return level->get_require_subcommand_min() > 0 ? level : nullptr;
+    return *level;
+}
+
+// A command's words after the tool's name, as typed, each followed by a blank ("export text ").
+std::string CommandWords(const CLI::App& tool, const CLI::App& command) {
+    std::string words;
+    for (const CLI::App* level = &command; level != &tool; level = level->get_parent())
+        words.insert(0, level->get_name() + " ");
+    return words;
 }
 
 // Where the command is missing or unknown, the parser's message would be "A subcommand is required": the
 // word it did not know and the commands there are say more.
 std::string UsageProblem(const CLI::App& tool, const CLI::ParseError& error) {
-    const CLI::App* level = LevelWithoutCommand(tool);
-    if (level == nullptr) return error.what();
-    std::string prefix;
-    for (const CLI::App* group = level; group != &tool; group = group->get_parent())
-        prefix.insert(0, group->get_name() + " ");
-    std::vector<std::string> unknown = level->remaining();
+    const CLI::App& level = CommandGiven(tool);
+    if (level.get_require_subcommand_min() == 0) return error.what();
+    std::string prefix = CommandWords(tool, level);
+    std::vector<std::string> unknown = level.remaining();
     std::string problem = unknown.empty() ? "no command given"
                           : unknown.front().starts_with('-')
                               ? "unknown option '" + unknown.front() + "'"
                               : "unknown command '" + prefix + unknown.front() + "'";
-    return problem + "\nThe commands are: " + CommandList(*level, prefix);
+    return problem + "\nThe commands are: " + CommandList(level, prefix);
 }
 
 // A usage error: what is wrong, and a hint to the help of the command given.
 int UsageError(const CLI::App& tool, const CLI::ParseError& error) {
     std::cerr << tool.get_name() << ": " << UsageProblem(tool, error) << "\n"
-              << "Try '" << CommandGiven(tool) << " --help' for more information.\n";
+              << "Try '" << tool.get_name() << " " << CommandWords(tool, CommandGiven(tool))
+              << "--help' for more information.\n";
     return ExitUsage;
 }
 
