@@ -1,5 +1,9 @@
 #include "store/Encoder.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "store/FragmentTable.h"
 #include "store/Kodol.h"
 #include "store/PageHeader.h"
@@ -10,10 +14,23 @@ namespace {
 
 constexpr char CarriageReturn = '\r';
 
-// The fragment to store at the start of text: the longest one that matches, or none.
+// For each byte, the fragments whose expansion begins with it, as bits by their place in FragmentTable:
+// a text is compared only with the few fragments that can match at its start.
+static_assert(FragmentTable.size() <= 64);
+constexpr std::array<std::uint64_t, 256> FragmentsStartingWith = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (std::size_t i = 0; i < FragmentTable.size(); ++i)
+        table[static_cast<unsigned char>(FragmentTable[i].Expansion.front())] |= std::uint64_t{1} << i;
+    return table;
+}();
+
+// The fragment to store at the start of text: the longest one that matches, the first of the table among
+// those as long, or none.
 const TFragment* FragmentAt(std::string_view text) {
     const TFragment* best = nullptr;
-    for (const TFragment& fragment : FragmentTable) {
+    for (std::uint64_t candidates = FragmentsStartingWith[static_cast<unsigned char>(text.front())];
+         candidates != 0; candidates &= candidates - 1) {
+        const TFragment& fragment = FragmentTable[static_cast<std::size_t>(std::countr_zero(candidates))];
         bool longer = best == nullptr || fragment.Expansion.size() > best->Expansion.size();
         if (longer && text.starts_with(fragment.Expansion)) best = &fragment;
     }
