@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "shell/CommandLine.h"
-#include "shell/Signals.h"
 #include "shell/Unit1.h"
+#include "store/EndingSignals.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
 #include "store/TextReader.h"
@@ -64,7 +64,7 @@ void ReportUnreadable(const std::string& document, bool named) {
     try {
         TTextReader probe(document);
     } catch (const EInOutError& error) {
-        Write(stderr, "folianta: cannot read " + FullPath(document) + ": " + error.what() + ".\n");
+        Write(stderr, "folianta: cannot read " + FullPath(document) + ": " + Described(error) + ".\n");
         if (!named) Write(stderr, "folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n");
     }
 }

@@ -1,6 +1,9 @@
 #include "store/IoError.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -35,8 +38,17 @@ int IoErrorCode(int osError) {
         case EFBIG:
             return ioDiskFull;
         default:
-            return osError;
+            return ioOtherSystemError;
     }
+}
+
+// What a path names when it is not a regular file.
+std::string NotRegularDetail(unsigned mode) {
+    if (S_ISDIR(mode)) return "a folder, not a regular file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+    return "not a regular file";
 }
 
 }  // namespace
@@ -47,6 +59,30 @@ EInOutError::EInOutError(int errorCode)
 EInOutError::EInOutError(int errorCode, const std::string& message)
     : std::runtime_error(message), ErrorCode(errorCode) {}
 
+std::string IoErrorText(int osError) {
+    int code = IoErrorCode(osError);
+    return code == ioOtherSystemError ? std::strerror(osError) : IoErrorMessage(code);
+}
+
 void RaiseOsError(int osError) {
-    throw EInOutError(IoErrorCode(osError));
+    int code = IoErrorCode(osError);
+    if (code != ioOtherSystemError) throw EInOutError(code);
+    struct ESystemError : EInOutError {
+        explicit ESystemError(int osError) : EInOutError(ioOtherSystemError, std::strerror(osError)) {}
+    };
+    throw ESystemError(osError);
+}
+
+EInOutError NotRegularError(unsigned mode) {
+    EInOutError error(ioAccessDenied);
+    error.Detail = NotRegularDetail(mode);
+    return error;
+}
+
+void RaiseNotRegular(unsigned mode) {
+    throw NotRegularError(mode);
+}
+
+std::string Described(const EInOutError& error) {
+    return error.Detail.empty() ? error.what() : std::string(error.what()) + " (" + error.Detail + ")";
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "store/FileIo.h"
 #include "store/FileSystem.h"
 #include "store/FragmentTable.h"
 #include "store/IoError.h"
@@ -52,20 +53,21 @@ TIndexEntry DecodeEntry(const unsigned char* bytes) {
     return {std::string_view(reinterpret_cast<const char*>(bytes + 1), length), GetInt32(bytes + 12)};
 }
 
+// An index names the pages of its document: it grants no read access that the document does not grant
+// (the index of a private document is private too), whatever the umask or an earlier index allowed.
+mode_t IndexModeFor(const std::string& data, const std::string& index) {
+    struct stat document;
+    mode_t unreadable = stat(data.c_str(), &document) == 0 ? 0444 & ~document.st_mode : 0;
+    return ReplacementMode(index) & ~unreadable;
+}
+
 // The index written to a temporary file of its own beside it, created exclusively, so that any number of
 // writers at once each write their own; renaming it over the index is the only step they share. Every
 // failure raises the I/O exception and removes the temporary file.
 class TIndexWriter {
 public:
-    explicit TIndexWriter(const std::string& index) : index_(index), name_(TemporaryPatternFor(index)) {
-        fd_ = CreatePendingFile(name_);
-        if (fd_ < 0) RaiseOsError(errno);
-    }
-    ~TIndexWriter() {
-        if (fd_ >= 0) close(fd_);
-        if (!committed_) std::remove(name_.c_str());
-        ForgetPendingFile();
-    }
+    explicit TIndexWriter(const TDocumentFiles& files)
+        : file_(files.Index, IndexModeFor(files.Data, files.Index)) {}
     void Write(const unsigned char* bytes, std::size_t count) {
         if (buffer_.size() + count > FlushSize) flush();
         buffer_.insert(buffer_.end(), bytes, bytes + count);
@@ -73,40 +75,24 @@ public:
     // Flushes, syncs and closes the file, and renames it over the index.
     void Commit() {
         flush();
-        if (fsync(fd_) != 0) RaiseOsError(errno);
-        int fd = fd_;
-        fd_ = -1;
-        if (close(fd) != 0 || std::rename(name_.c_str(), index_.c_str()) != 0) RaiseOsError(errno);
-        committed_ = true;
+        file_.Commit();
     }
 
 private:
     static constexpr std::size_t FlushSize = 1 << 16;
 
     void flush() {
-        std::size_t done = 0;
-        while (done < buffer_.size()) {
-            ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) RaiseOsError(n < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(n);
-        }
+        file_.Write(std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
         buffer_.clear();
     }
 
-    std::string index_;
-    std::string name_;
-    int fd_;
-    bool committed_ = false;
+    TPendingFile file_;
     std::vector<unsigned char> buffer_;
 };
 
 class TIndexReader {
 public:
-    explicit TIndexReader(const std::string& name) {
-        fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) RaiseOsError(errno);
-    }
+    explicit TIndexReader(const std::string& name) { fd_ = OpenRegularFile(name); }
     ~TIndexReader() { close(fd_); }
     std::int64_t Size() const { return Stat().st_size; }
     struct stat Stat() const {
@@ -118,8 +104,7 @@ public:
     void Read(unsigned char* bytes, std::size_t count) {
         std::size_t done = 0;
         while (done < count) {
-            ssize_t n = read(fd_, bytes + done, count - done);
-            if (n < 0 && errno == EINTR) continue;
+            ssize_t n = ReadSome(fd_, reinterpret_cast<char*>(bytes + done), count - done);
             if (n < 0) RaiseOsError(errno);
             if (n == 0) throw EInOutError(ioReadBeyondEnd);
             done += static_cast<std::size_t>(n);
@@ -132,7 +117,7 @@ private:
 
 void WriteIndex(const std::vector<TIndexEntry>& PageIndex, std::int32_t dataSize,
                 const TDocumentFiles& Files) {
-    TIndexWriter IndexFile(Files.Index);
+    TIndexWriter IndexFile(Files);
     unsigned char header[IndexHeaderSize];
     PutInt32(header, dataSize);
     IndexFile.Write(header, sizeof header);

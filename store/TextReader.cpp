@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "store/ByteSearch.h"
+#include "store/FileIo.h"
 #include "store/IoError.h"
 
 namespace {
@@ -21,16 +22,7 @@ constexpr std::size_t BufferSize = 1 << 16;
 }  // namespace
 
 TTextReader::TTextReader(const std::string& name) : buffer_(BufferSize), data_(buffer_.data()) {
-    // Only a regular file is read: opening a FIFO would wait for a writer (hence O_NONBLOCK, which
-    // regular files ignore), and a device such as /dev/zero might never end its first line.
-    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) RaiseOsError(errno);
-    struct stat info;
-    int error = fstat(fd_, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
-    if (error != 0) {
-        close(fd_);
-        RaiseOsError(error);
-    }
+    fd_ = OpenRegularFile(name);
 }
 
 TTextReader::TTextReader(TInMemory memory)
@@ -42,10 +34,7 @@ TTextReader::~TTextReader() {
 
 bool TTextReader::fill() {
     if (fd_ < 0) return false;
-    ssize_t n;
-    do {
-        n = read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = ReadSome(fd_, buffer_.data(), buffer_.size());
     if (n < 0) RaiseOsError(errno);
     pos_ = 0;
     end_ = static_cast<std::size_t>(n);

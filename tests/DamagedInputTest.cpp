@@ -275,7 +275,7 @@ TEST_F(DamagedInput, DataFile) {
         {"missing", {}, {"File not found."}, "", None, nothing},
         {"empty: encoded and without pages", {Data("")}, {}, "", Rebuilt, nothing},
         {"a directory", {Directory("text.dta")}, {"File access denied."}, "", None, nothing},
-        {"a symbolic link to itself", {Link("text.dta", "text.dta")}, {"I/O error 40."}, "", None, nothing},
+        {"a symbolic link to itself", {Link("text.dta", "text.dta")}, {"Too many levels of symbolic links."}, "", None, nothing},
         // Opening a FIFO waits for a writer, and a device may never end: only regular files are read.
         {"a FIFO", {Fifo("text.dta")}, {"File access denied."}, "", None, nothing},
         {"a link to /dev/zero", {Link("/dev/zero", "text.dta")}, {"File access denied."}, "", None, nothing},

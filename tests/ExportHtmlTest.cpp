@@ -392,7 +392,7 @@ TEST_F(ExportHtml, WriteFailingHalfwayLeavesTheEarlierSite) {
         "sh -c 'ulimit -f 8; trap \"\" XFSZ; exec \"" FOLIANTA_TOOL "\" export html site' 2>err.txt";
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_NE(ReadFile("err.txt").find("big.html: File too large"), std::string::npos) << ReadFile("err.txt");
+    EXPECT_NE(ReadFile("err.txt").find("big.html: Disk full"), std::string::npos) << ReadFile("err.txt");
     EXPECT_NE(ReadFile("site/index.html").find("old"), std::string::npos);
     EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "err.txt"})) << "no temporary left";
 }

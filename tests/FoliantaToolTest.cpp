@@ -180,14 +180,14 @@ std::string Usage(const std::string& problem, const std::string& command = "") {
 TEST_F(FoliantaTool, FailuresReportAndWriteNothing) {
     const TFailure cases[] = {
         {"missing input", std::nullopt, "encode in.txt out.dta", 1,
-         "folianta-tool: cannot read in.txt: No such file or directory\n"},
+         "folianta-tool: cannot read in.txt: File not found\n"},
         {"unencodable input", "#A\nab\tc\n", "encode in.txt out.dta", 1,
          "in.txt:2:3: error: the control character U+0009 cannot be stored in the encoded form, where its "
          "byte stands for \". \": the reader would show \". \" (a plain document holds it)\n"},
         {"output in a missing directory", "#A\n", "encode in.txt missing/out.dta", 1,
-         "folianta-tool: cannot write missing/out.dta: No such file or directory\n"},
+         "folianta-tool: cannot write missing/out.dta: File not found\n"},
         {"output is a directory", "#A\n", "encode in.txt {dir}/outdir", 1,
-         "folianta-tool: cannot write {dir}/outdir: Is a directory\n"},
+         "folianta-tool: cannot write {dir}/outdir: File access denied (a folder, not a regular file)\n"},
         {"decoding a plain file", "#A\n", "decode in.txt out.txt", 1,
          "in.txt:1:1: error: the file begins with \"#\": the reader takes it as plain, not encoded\n"},
         {"output is the input", "#A\n", "encode in.txt ./in.txt", 1,

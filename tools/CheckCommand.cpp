@@ -57,15 +57,11 @@ int Check(const TCheckArguments& arguments) {
         stamp.CheckUnchanged();
     } catch (const EInOutError& error) {
         std::cout << batch.view();
-        ReportFailure("cannot check " + path + ": " + error.what());
+        ReportFailure("cannot check " + path + ": " + Described(error));
         return ExitCannotCheck;
     } catch (const TFileError& error) {
         std::cout << batch.view();
         ReportFailure(error.what());
-        return ExitCannotCheck;
-    }
-    if (!std::cout.flush()) {
-        ReportFailure("cannot write the findings");
         return ExitCannotCheck;
     }
     std::cerr << path << ": " << Counted(summary.Pages, "page") << ", " << Counted(summary.Links, "link")
@@ -85,5 +81,8 @@ void AddCheckCommand(TToolCommands& commands) {
     AddDocumentOption(command, arguments->Document);
     command.add_flag("--encodable", arguments->Options.Encodable,
                      "also report every character the encoded form cannot hold");
-    command.callback([&commands, arguments] { commands.ExitCode = Check(*arguments); });
+    command.callback([&commands, arguments] {
+        commands.OutputFailureCode = ExitCannotCheck;
+        commands.ExitCode = Check(*arguments);
+    });
 }

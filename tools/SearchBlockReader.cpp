@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/FileIo.h"
 #include "store/IoError.h"
 
 namespace {
@@ -17,13 +18,7 @@ constexpr std::size_t LargestBlock = std::size_t{16} << 20;
 }  // namespace
 
 TBlockReader::TBlockReader(const std::string& path) : buffer_(FirstBlock) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) RaiseOsError(errno);
-    struct stat info;
-    int error = ::fstat(fd_, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EACCES;
-    if (error == 0) return;
-    ::close(fd_);
-    RaiseOsError(error);
+    fd_ = OpenRegularFile(path);
 }
 
 TBlockReader::~TBlockReader() {
@@ -54,10 +49,7 @@ std::string_view TBlockReader::Next() {
 }
 
 std::size_t TBlockReader::Read(std::size_t at) {
-    ssize_t n;
-    do {
-        n = ::read(fd_, buffer_.data() + at, buffer_.size() - at);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = ReadSome(fd_, buffer_.data() + at, buffer_.size() - at);
     if (n < 0) RaiseOsError(errno);
     end_ = n == 0;
     return static_cast<std::size_t>(n);

@@ -25,18 +25,17 @@ struct TSearchArguments {
 // Results leave in blocks: a document may hold millions of matching lines.
 class TOutput {
 public:
-    ~TOutput() { Flush(); }
     std::string& Text() { return text_; }
     void Written() {
         if (text_.size() >= 1 << 16) Flush();
     }
     void Flush() {
-        std::fwrite(text_.data(), 1, text_.size(), stdout);
-        std::fflush(stdout);
+        out_.Write(text_);
         text_.clear();
     }
 
 private:
+    TOutputFile out_{StandardOutputName};
     std::string text_;
 };
 
@@ -68,11 +67,12 @@ int Search(const TSearchArguments& arguments) {
             Print(output.Text(), hit, color);
             output.Written();
         });
+        output.Flush();
         return found > 0 ? ExitSuccess : ExitFailure;
     } catch (const TPatternError& error) {
         ReportFailure(error.what());
     } catch (const EInOutError& error) {
-        ReportFailure("cannot read " + arguments.Document + ": " + error.what());
+        ReportFailure("cannot read " + arguments.Document + ": " + Described(error));
     } catch (const TFileError& error) {
         ReportFailure(error.what());
     }
@@ -94,5 +94,8 @@ void AddSearchCommand(TToolCommands& commands) {
     command.add_flag("--fold-accents", arguments->Options.FoldAccents,
                      "letters match whatever their accents: \"a\" finds \"á\", \"o\" finds \"ő\"");
     AddColorOption(command, arguments->Color);
-    command.callback([&commands, arguments] { commands.ExitCode = Search(*arguments); });
+    command.callback([&commands, arguments] {
+        commands.OutputFailureCode = ExitUsage;
+        commands.ExitCode = Search(*arguments);
+    });
 }

@@ -32,10 +32,14 @@ int Show(const TShowArguments& arguments) {
             return ExitFailure;
         }
         stamp.CheckUnchanged();
-        std::cout << out << std::flush;
+        TOutputFile output(StandardOutputName);
+        output.Write(out);
+        output.Commit();
         return ExitSuccess;
     } catch (const EInOutError& error) {
-        ReportFailure("cannot read " + arguments.Document + ": " + error.what());
+        ReportFailure("cannot read " + arguments.Document + ": " + Described(error));
+    } catch (const TFileError& error) {
+        ReportFailure(error.what());
     }
     return ExitFailure;
 }

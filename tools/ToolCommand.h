@@ -14,6 +14,9 @@ struct TToolCommands {
     CLI::App& Tool;
     CLI::App& Export;  // "export FORMAT ...": the commands that turn a document into another form
     int ExitCode = ExitSuccess;
+    // The exit code of a command whose standard output could not be written: 2 for those that answer as
+    // grep does, where 1 means "nothing found" or "an error found".
+    int OutputFailureCode = ExitFailure;
 };
 
 // Adds "-d, --document PATH" to a command: the document it reads, "text.dta" of the current folder unless

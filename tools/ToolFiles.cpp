@@ -11,6 +11,7 @@
 #include <iostream>
 #include <vector>
 
+#include "store/FileIo.h"
 #include "store/FileSystem.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
@@ -19,25 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// What a path names when it is not a regular file, for a message.
-std::string NotRegularReason(mode_t mode) {
-    if (S_ISDIR(mode)) return SystemReason(EISDIR);
-    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-    if (S_ISSOCK(mode)) return "a socket, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-    return "not a regular file";
-}
 
 // The file a path names once its symbolic links are followed, as editors save through them: a link to a
 // missing file names the file it would create. Empty for a link into /proc, such as /dev/stdout: what it
@@ -58,30 +40,22 @@ std::string FollowLinks(const std::string& path) {
 }  // namespace
 
 std::string SystemReason(int error) {
-    return std::strerror(error);
+    return IoErrorText(error);
 }
 
 mode_t UmaskedMode(mode_t mode) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mode & ~mask;
+    return mode & NewFolderMode();
 }
 
 TInputFile::TInputFile(const std::string& path) : path_(path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; a regular file ignores it.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd_ < 0) {
-        int error = errno;
-        RefuseIrregularFile(path);  // a socket cannot be opened at all: say what it is
-        throw TFileError("cannot read " + path + ": " + SystemReason(error));
+    try {
+        fd_ = OpenRegularFile(path);
+    } catch (const EInOutError& error) {
+        throw TFileError("cannot read " + path + ": " + Described(error));
     }
     struct stat info;
-    std::string reason;
-    if (::fstat(fd_, &info) != 0)
-        reason = SystemReason();
-    else if (!S_ISREG(info.st_mode))
-        reason = NotRegularReason(info.st_mode);
-    if (!reason.empty()) {
+    if (::fstat(fd_, &info) != 0) {
+        std::string reason = SystemReason();
         ::close(fd_);
         throw TFileError("cannot read " + path + ": " + reason);
     }
@@ -94,10 +68,7 @@ TInputFile::~TInputFile() {
 
 bool TInputFile::Read(std::string& piece) {
     piece.resize(PieceSize);
-    ssize_t count;
-    do {
-        count = ::read(fd_, piece.data(), piece.size());
-    } while (count < 0 && errno == EINTR);
+    ssize_t count = ReadSome(fd_, piece.data(), piece.size());
     if (count < 0) throw TFileError("cannot read " + path_ + ": " + SystemReason());
     piece.resize(static_cast<std::size_t>(count));
     if (count == 0) {
@@ -109,9 +80,11 @@ bool TInputFile::Read(std::string& piece) {
 }
 
 void RefuseIrregularFile(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-        throw TFileError("cannot read " + path + ": " + NotRegularReason(info.st_mode));
+    try {
+        RaiseIfNotRegular(path);
+    } catch (const EInOutError& error) {
+        throw TFileError("cannot read " + path + ": " + Described(error));
+    }
 }
 
 // A file that grows while it is read is refused once it passes the limit too.
@@ -134,30 +107,22 @@ std::string ReadWholeFile(const std::string& path, std::size_t limit) {
 TOutputFile::TOutputFile(const std::string& path) : path_(path) {
     if (path == StandardOutputName) {
         fd_ = STDOUT_FILENO;
-        ownsFd_ = false;
         path_ = "standard output";
         return;
     }
-    target_ = FollowLinks(path);
+    std::string target = FollowLinks(path);
     struct stat info;
     bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode))
-        throw TFileError("cannot write " + path + ": " + SystemReason(EISDIR));
-    if (target_.empty() || (exists && !S_ISREG(info.st_mode))) {
+    if (exists && S_ISDIR(info.st_mode)) fail(NotRegularError(info.st_mode));
+    if (target.empty() || (exists && !S_ISREG(info.st_mode))) {
         openDirectly(path, exists && S_ISREG(info.st_mode));
         return;
     }
-    temporary_ = TemporaryPatternFor(target_);
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        temporary_.clear();
-        fail();
-    }
-    if (::fchmod(fd_, UmaskedMode(0666)) != 0) {
-        std::string reason = SystemReason();
-        ::close(fd_);
-        std::remove(temporary_.c_str());
-        throw TFileError("cannot write " + path_ + ": " + reason);
+    try {
+        pending_.emplace(target);
+    } catch (const EInOutError& error) {
+        pending_.reset();
+        fail(error);
     }
 }
 
@@ -169,39 +134,47 @@ void TOutputFile::openDirectly(const std::string& path, bool regular) {
     fd_ = ::open(path.c_str(), flags);
     if (fd_ < 0 && errno == ENXIO) throw TFileError("cannot write " + path_ + ": no process reads it");
     if (fd_ < 0) fail();
+    ownsFd_ = true;
     int now = ::fcntl(fd_, F_GETFL);
     if (now < 0 || ::fcntl(fd_, F_SETFL, now & ~O_NONBLOCK) != 0) fail();
 }
 
 TOutputFile::~TOutputFile() {
-    if (fd_ < 0) return;
-    if (ownsFd_) ::close(fd_);
-    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
 void TOutputFile::Write(std::string_view bytes) {
-    if (!WriteAll(fd_, bytes)) fail();
+    if (pending_) {
+        try {
+            pending_->Write(bytes);
+        } catch (const EInOutError& error) {
+            fail(error);
+        }
+    } else if (!WriteAll(fd_, bytes)) {
+        fail();
+    }
 }
 
 void TOutputFile::Commit() {
-    if (temporary_.empty()) {
-        int fd = fd_;
-        fd_ = -1;
-        if (ownsFd_ && ::close(fd) != 0) fail();
+    if (pending_) {
+        try {
+            pending_->Commit();
+        } catch (const EInOutError& error) {
+            fail(error);
+        }
         return;
     }
-    if (::fsync(fd_) != 0) fail();
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        std::string reason = SystemReason();
-        std::remove(temporary_.c_str());
-        throw TFileError("cannot write " + path_ + ": " + reason);
-    }
+    if (ownsFd_ && ::close(fd) != 0) fail();
 }
 
 void TOutputFile::fail() {
     throw TFileError("cannot write " + path_ + ": " + SystemReason());
+}
+
+void TOutputFile::fail(const EInOutError& error) {
+    throw TFileError("cannot write " + path_ + ": " + Described(error));
 }
 
 void RefuseSameFile(const std::string& input, const std::string& output) {

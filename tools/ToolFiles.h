@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "store/IoError.h"
+#include "store/PendingFile.h"
 #include "store/TextReader.h"
 
 // A file that could not be read or written; the message names it and the reason.
@@ -18,7 +21,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system's text for an error number, as messages give the reason.
+// The words for an error number, as messages give the reason: the same as the reader's (IoErrorText).
 std::string SystemReason(int error = errno);
 
 // The permissions a file or folder created with mode would have under the process's umask: mkostemp and
@@ -62,10 +65,11 @@ void RefuseIrregularFile(const std::string& path);
 std::string ReadWholeFile(const std::string& path, std::size_t limit);
 
 // An output file written piece by piece. A regular file (or a missing one) is written under a hidden
-// temporary name beside it and takes its place only on Commit: it holds either what it held before or all
-// that was written; without Commit the temporary file is removed. A symbolic link is written through to
-// the file it names, which is replaced as a regular file is. What is no regular file (a device, a FIFO,
-// a terminal) is written directly, as is standard output, named "-".
+// temporary name beside it (store/PendingFile.h) and takes its place only on Commit: it holds either what
+// it held before or all that was written; without Commit the temporary file is removed. The file replaced
+// keeps its permissions (and its owner, where the process may); a new one gets 0666 less the umask. A
+// symbolic link is written through to the file it names, which is replaced as a regular file is. What is no
+// regular file (a device, a FIFO, a terminal) is written directly, as is standard output, named "-".
 class TOutputFile {
 public:
     explicit TOutputFile(const std::string& path);
@@ -76,17 +80,17 @@ public:
     void Write(std::string_view bytes);
     void Commit();
     // Whether the output replaces a regular file, rather than being written directly.
-    bool Replaces() const { return !temporary_.empty(); }
+    bool Replaces() const { return pending_.has_value(); }
 
 private:
     void openDirectly(const std::string& path, bool regular);
     [[noreturn]] void fail();
+    [[noreturn]] void fail(const EInOutError& error);
 
-    std::string path_;       // as the user named it, for messages
-    std::string temporary_;  // empty when written directly
-    std::string target_;     // the file the temporary file replaces
-    int fd_ = -1;
-    bool ownsFd_ = true;
+    std::string path_;                     // as the user named it, for messages
+    std::optional<TPendingFile> pending_;  // none when written directly
+    int fd_ = -1;                          // when written directly
+    bool ownsFd_ = false;
 };
 
 // Refuses, with a TFileError, to write output over input: the same file by any name or link, standard

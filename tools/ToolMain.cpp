@@ -1,11 +1,13 @@
 // folianta-tool: the companion of the reader for the authors and readers of its documents. Each command
 // lives in a file of its own and reads documents with the reader's own code.
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "store/EndingSignals.h"
 #include "store/IoError.h"
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
@@ -71,6 +73,14 @@ int UsageError(const CLI::App& tool, const CLI::ParseError& error) {
     return ExitUsage;
 }
 
+// What a command wrote through std::cout (a page count, check's findings) is checked once here, so that a
+// full disk or a closed file is a failure and not a silent exit 0.
+int CheckStandardOutput(int exitCode, int failureCode) {
+    if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
+    ReportFailure("cannot write standard output");
+    return failureCode;
+}
+
 }  // namespace
 
 void AddDocumentOption(CLI::App& command, std::string& path) {
@@ -78,6 +88,7 @@ void AddDocumentOption(CLI::App& command, std::string& path) {
 }
 
 int main(int argc, char** argv) {
+    InstallTerminationHandlers();
     CLI::App tool("Checks, converts, exports and searches Folianta documents.", "folianta-tool");
     tool.set_version_flag("--version", "folianta-tool " FOLIANTA_VERSION);
     tool.require_subcommand(1);
@@ -112,5 +123,5 @@ int main(int argc, char** argv) {
         ReportFailure(error.what());
         return ExitFailure;
     }
-    return commands.ExitCode;
+    return CheckStandardOutput(commands.ExitCode, commands.OutputFailureCode);
 }

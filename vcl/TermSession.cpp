@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/EndingSignals.h"
+#include "store/FileIo.h"
+
 namespace {
 
 // What the handlers need, kept where a signal handler may read it: fixed buffers, no allocation.
@@ -26,25 +29,25 @@ struct TSession {
 TSession Session;
 volatile sig_atomic_t Active = 0;
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// The program's own faults end it too, and leave the terminal as it was found all the same.
+constexpr int FaultSignals[] = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV};
 struct sigaction Previous[NSIG];
 struct sigaction PreviousSuspend, PreviousWinch;
 
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
+// The flag goes only once the terminal is restored: a signal that comes meanwhile restores it again,
+// which does no harm, rather than not at all.
 void Leave() {
     if (!Active) return;
-    Active = 0;
     WriteAll(Session.Out, Session.Leave, Session.LeaveLength);
     tcsetattr(Session.In, TCSADRAIN, &Session.Saved);
+    Active = 0;
+}
+
+// Each signal a handler of the session's is installed for.
+template <typename TAction>
+void ForEachHandledSignal(TAction action) {
+    for (int signal : EndingSignals) action(signal);
+    for (int signal : FaultSignals) action(signal);
 }
 
 void Enter() {
@@ -132,20 +135,22 @@ bool BeginTermSession(int in, int out, const TTermModes& modes, int wakeFd) {
     Session.Raw.c_cc[VMIN] = 1;
     Session.Raw.c_cc[VTIME] = 0;
 
-    for (int signal : EndingSignals) {
+    // While one handler restores the terminal, the others wait.
+    struct sigaction action {};
+    action.sa_sigaction = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    ForEachHandledSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    action.sa_flags = SA_SIGINFO;
+    ForEachHandledSignal([&](int signal) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
         // A signal the program was told to ignore (nohup) stays ignored.
         if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) {
             Previous[signal] = current;
-            continue;
+            return;
         }
-        struct sigaction action {};
-        action.sa_sigaction = OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO;
         sigaction(signal, &action, &Previous[signal]);
-    }
+    });
     // Without job control the parent ignores the stop keys, and a stopped reader could not go on.
     sigaction(SIGTSTP, nullptr, &PreviousSuspend);
     if (PreviousSuspend.sa_handler != SIG_IGN) Install(SIGTSTP, OnSuspend, &PreviousSuspend);
@@ -157,13 +162,16 @@ bool BeginTermSession(int in, int out, const TTermModes& modes, int wakeFd) {
 }
 
 void EndTermSession() {
-    Leave();
-    for (int signal : EndingSignals) {
+    {
+        THeldSignals held;
+        Leave();
+    }
+    ForEachHandledSignal([](int signal) {
         struct sigaction current {};
         sigaction(signal, nullptr, &current);
         if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnEndingSignal)
             sigaction(signal, &Previous[signal], nullptr);
-    }
+    });
     sigaction(SIGTSTP, &PreviousSuspend, nullptr);
     sigaction(SIGWINCH, &PreviousWinch, nullptr);
 }
