@@ -1,12 +1,15 @@
 // The HTML export: its pages against the reader's own screen, escaping, file names, and the site as a whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Fixture.h"
@@ -167,6 +170,28 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
+
+    // The names in a site's list of its files.
+    static std::set<std::string> List(const fs::path& folder) {
+        std::istringstream list(ReadFile(folder / HtmlSiteListName));
+        std::set<std::string> names;
+        for (std::string name; std::getline(list, name);) names.insert(name);
+        return names;
+    }
+
+    // Every file and folder under folder, a file with its bytes and a link with its target: what a failed
+    // export must leave as it was.
+    static std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            std::string name = fs::relative(entry.path(), folder).string();
+            if (entry.is_symlink())
+                files[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else
+                files[name] = entry.is_directory() ? "/" : ReadFile(entry.path());
+        }
+        return files;
+    }
 };
 
 // The markup page, and the demo's start page with its frames and accented letters.
@@ -318,8 +343,8 @@ TEST_F(ExportHtml, SiteHoldsEachNameOnceAndOpensStart) {
                            PageOf("", {"no name"});
     WriteFile("text.dta", document);
     EXPECT_EQ(ExportHtmlSite("text.dta", "site", {}), 3u);
-    EXPECT_EQ(Files("site"), (std::set<std::string>{"folianta.css", "index.html", "start.html",
-                                                    "longname.html", "page.html"}));
+    EXPECT_EQ(Files("site"), (std::set<std::string>{".folianta-site", "folianta.css", "index.html",
+                                                    "start.html", "longname.html", "page.html"}));
     EXPECT_EQ(ReadRows(ReadFile("site/longname.html")).at(0).size(), std::string("first long").size());
     EXPECT_NE(ReadFile("site/start.html").find("first start"), std::string::npos);
     EXPECT_EQ(ReadFile("site/index.html"), ReadFile("site/start.html"));
@@ -348,25 +373,190 @@ TEST_F(ExportHtml, PagesAreValidHtml5) {
     }
 }
 
-TEST_F(ExportHtml, FailureLeavesTheTargetAsItWas) {
-    WriteFile("text.dta", PageOf("START", {"new"}));
-    fs::create_directory("mine");
-    WriteFile("mine/notes.txt", "keep");
-    WriteFile("file", "keep");
-    for (const char* target : {"mine", "file"}) {
-        SCOPED_TRACE(target);
-        EXPECT_THROW(ExportHtmlSite("text.dta", target, {}), TFileError);
-    }
-    EXPECT_EQ(ReadFile("mine/notes.txt"), "keep");
-    EXPECT_EQ(ReadFile("file"), "keep");
-
-    ExportHtmlSite("text.dta", "site/", {});
-    WriteFile("site/stale.html", "old");
-    EXPECT_THROW(ExportHtmlSite("missing.dta", "site", {}), TFileError);
-    EXPECT_TRUE(fs::exists("site/stale.html"));
+// The files an export did not write stay as they are: a git work tree, a CNAME, notes, a page of the
+// user's. A page removed from the document has its file removed. "." names the folder too.
+TEST_F(ExportHtml, ReExportChangesOnlyTheSitesFiles) {
+    WriteFile("text.dta", PageOf("START", {"old"}) + PageOf("HELP", {"help"}) + PageOf("GONE", {"gone"}));
     ExportHtmlSite("text.dta", "site", {});
-    EXPECT_FALSE(fs::exists("site/stale.html")) << "an earlier export is replaced whole";
-    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "mine", "file", "site"})) << "no temporary left";
+    EXPECT_EQ(List("site"),
+              (std::set<std::string>{"folianta.css", "start.html", "help.html", "gone.html", "index.html"}));
+    const std::map<std::string, std::string> mine = {{".git/HEAD", "ref: refs/heads/gh-pages\n"},
+                                                     {"CNAME", "example.org\n"},
+                                                     {"notes.txt", "notes"},
+                                                     {"mine.html", "mine"}};
+    fs::create_directory("site/.git");
+    for (const auto& [name, bytes] : mine) WriteFile("site/" + name, bytes);
+    WriteFile("text.dta", PageOf("START", {"new"}) + PageOf("HELP", {"help"}));
+    {
+        TInDirectory inSite("site");
+        EXPECT_EQ(ExportHtmlSite("../text.dta", ".", {}), 2u);
+    }
+    for (const auto& [name, bytes] : mine) EXPECT_EQ(ReadFile("site/" + name), bytes) << name;
+    EXPECT_NE(ReadFile("site/index.html").find("new"), std::string::npos);
+    EXPECT_EQ(List("site"), (std::set<std::string>{"folianta.css", "start.html", "help.html", "index.html"}));
+    EXPECT_EQ(Files("site"),
+              (std::set<std::string>{".git", "CNAME", "notes.txt", "mine.html", ".folianta-site",
+                                     "folianta.css", "start.html", "help.html", "index.html"}));
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site"})) << "no temporary left";
+}
+
+// Only the pages' files and the stylesheet of an old list are removed, and only regular files: a list that
+// names anything else (edited, or damaged) has nothing of it removed.
+TEST_F(ExportHtml, AnEditedListHasOnlyPageFilesRemoved) {
+    WriteFile("text.dta", PageOf("START", {"x"}));
+    ExportHtmlSite("text.dta", "site", {});
+    WriteFile("outside.html", "outside");
+    WriteFile("site/CNAME", "cname");
+    WriteFile("site/.hidden.html", "hidden");
+    fs::create_directory("site/folder.html");
+    WriteFile("site/folder.html/in", "in");
+    fs::create_symlink("../outside.html", "site/link.html");
+    WriteFile("site/old.html", "old page");
+    WriteFile("site/.folianta-site",
+              "index.html\n../outside.html\nCNAME\n.hidden.html\nfolder.html\nlink.html\n\n" +
+                  dir.Path().string() + "/outside.html\nold.html");
+    ExportHtmlSite("text.dta", "site", {});
+    EXPECT_FALSE(fs::exists("site/old.html"));
+    EXPECT_EQ(ReadFile("outside.html"), "outside");
+    EXPECT_EQ(ReadFile("site/CNAME"), "cname");
+    EXPECT_EQ(ReadFile("site/.hidden.html"), "hidden");
+    EXPECT_EQ(ReadFile("site/folder.html/in"), "in");
+    EXPECT_TRUE(fs::is_symlink("site/link.html"));
+}
+
+// Nothing is written into the folder before the commit: what is put into it while the site is written is
+// kept, and a folder that was empty and no longer is stays as it is, the export failing.
+TEST_F(ExportHtml, FilesPutInDuringTheExportAreKept) {
+    WriteFile("text.dta", PageOf("START", {"x"}));
+    ExportHtmlSite("text.dta", "site", {});
+    fs::create_directory("empty");
+    {
+        THtmlSiteExport again("text.dta", "site", {});
+        THtmlSiteExport fresh("text.dta", "empty", {});
+        again.Write();
+        fresh.Write();
+        WriteFile("site/late.txt", "late");
+        WriteFile("site/late.html", "late page");
+        WriteFile("empty/late.txt", "late");
+        again.Commit();
+        EXPECT_THROW(fresh.Commit(), TFileError);
+    }
+    EXPECT_EQ(ReadFile("site/late.txt"), "late");
+    EXPECT_EQ(ReadFile("site/late.html"), "late page");
+    EXPECT_EQ(Files("empty"), (std::set<std::string>{"late.txt"}));
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "empty"})) << "no temporary left";
+}
+
+// A folder is written to only when it is empty or shows that an export made it: its list, or both the
+// stylesheet and index.html. A folder where the site has a file is not replaced either.
+TEST_F(ExportHtml, RefusesWhatItCannotShowToBeAnExport) {
+    WriteFile("text.dta", PageOf("START", {"new"}) + PageOf("HELP", {}));
+    ExportHtmlSite("text.dta", "site", {});
+    for (const char* folder : {"index-only", "css-only", "mine", "linked-list", "in-the-way"})
+        fs::create_directory(folder);
+    WriteFile("index-only/index.html", "mine");
+    WriteFile("css-only/folianta.css", "mine");
+    WriteFile("mine/notes.txt", "mine");
+    fs::create_symlink("../site/.folianta-site", "linked-list/.folianta-site");
+    WriteFile("linked-list/notes.txt", "mine");
+    fs::copy("site", "in-the-way", fs::copy_options::recursive);
+    fs::remove("in-the-way/help.html");
+    fs::create_directory("in-the-way/help.html");
+    WriteFile("file", "mine");
+    fs::create_symlink("site", "link");
+    const struct {
+        std::string Target;
+        std::string Reason;
+    } cases[] = {
+        {"index-only", "neither empty nor an earlier export"},
+        {"css-only", "neither empty nor an earlier export"},
+        {"mine", "neither empty nor an earlier export"},
+        {"linked-list", "neither empty nor an earlier export"},
+        {"in-the-way", "in-the-way/help.html: a folder, where the site has a file"},
+        {"file", "file: it is not a folder"},
+        {"link/", "link: a symbolic link, not a folder"},
+    };
+    std::map<std::string, std::string> before = Snapshot(".");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Target);
+        try {
+            ExportHtmlSite("text.dta", c.Target, {});
+            ADD_FAILURE() << "not refused";
+        } catch (const TFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Reason), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Snapshot("."), before);
+    }
+}
+
+// A document saved between the export's readings, or one that cannot be read, leaves the target as it
+// was: an earlier export, or no folder.
+TEST_F(ExportHtml, FailureLeavesTheTargetAsItWas) {
+    WriteFile("text.dta", PageOf("START", {"old"}) + PageOf("GONE", {}));
+    ExportHtmlSite("text.dta", "site", {});
+    WriteFile("site/notes.txt", "notes");
+    std::map<std::string, std::string> before = Snapshot("site");
+    for (const char* target : {"site", "fresh"}) {
+        SCOPED_TRACE(target);
+        WriteFile("text.dta", PageOf("START", {"old"}) + PageOf("GONE", {}));
+        THtmlSiteExport changed("text.dta", target, {});
+        WriteFile("text.dta", PageOf("START", {"new"}));
+        changed.Write();
+        try {
+            changed.Commit();
+            ADD_FAILURE() << "no error";
+        } catch (const TFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("changed while it was read"), std::string::npos);
+        }
+        EXPECT_THROW(ExportHtmlSite("missing.dta", target, {}), TFileError);
+    }
+    EXPECT_EQ(Snapshot("site"), before);
+    EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site"})) << "no temporary left, no fresh";
+}
+
+// A new site's folder and files are for whoever the umask lets read them, as any new file.
+TEST_F(ExportHtml, ANewSiteIsForWhomTheUmaskLets) {
+    WriteFile("text.dta", PageOf("START", {"x"}));
+    for (auto [mask, folder, file] : {std::tuple{022, fs::perms(0755), fs::perms(0644)},
+                                      std::tuple{077, fs::perms(0700), fs::perms(0600)}}) {
+        std::string target = "site" + std::to_string(mask);
+        mode_t previous = ::umask(static_cast<mode_t>(mask));
+        EXPECT_NO_THROW(ExportHtmlSite("text.dta", target, {}));
+        ::umask(previous);
+        EXPECT_EQ(fs::status(target).permissions(), folder) << target;
+        EXPECT_EQ(fs::status(target + "/index.html").permissions(), file) << target;
+    }
+}
+
+// An export from before exports kept a list: its files are replaced where the new site has them, and none
+// is removed, since which of them an export wrote is not known. The list is there from then on.
+TEST_F(ExportHtml, AnExportWithoutAListHasNothingRemoved) {
+    fs::create_directory("site");
+    for (const char* name : {"folianta.css", "index.html", "old.html", "stray.txt"})
+        WriteFile("site/" + std::string(name), "before");
+    WriteFile("text.dta", PageOf("START", {"new"}));
+    THtmlSiteExport site("text.dta", "site", {});
+    EXPECT_TRUE(site.Unlisted());
+    site.Write();
+    site.Commit();
+    EXPECT_EQ(ReadFile("site/old.html"), "before");
+    EXPECT_EQ(ReadFile("site/stray.txt"), "before");
+    EXPECT_NE(ReadFile("site/index.html").find("new"), std::string::npos);
+    EXPECT_EQ(List("site"), (std::set<std::string>{"folianta.css", "start.html", "index.html"}));
+    EXPECT_FALSE(THtmlSiteExport("text.dta", "site", {}).Unlisted());
+}
+
+// Where the site has a file, a symbolic link is replaced itself, never written through.
+TEST_F(ExportHtml, ALinkWhereTheSiteHasAFileIsReplacedNotFollowed) {
+    WriteFile("text.dta", PageOf("START", {"x"}));
+    ExportHtmlSite("text.dta", "site", {});
+    WriteFile("outside.html", "outside");
+    fs::remove("site/start.html");
+    fs::create_symlink("../outside.html", "site/start.html");
+    ExportHtmlSite("text.dta", "site", {});
+    EXPECT_EQ(ReadFile("outside.html"), "outside");
+    EXPECT_FALSE(fs::is_symlink("site/start.html"));
+    EXPECT_EQ(ReadFile("site/start.html"), ReadFile("site/index.html"));
 }
 
 TEST_F(ExportHtml, ToolExitsWithOneOnFailureAndTwoOnUsage) {
@@ -377,6 +567,9 @@ TEST_F(ExportHtml, ToolExitsWithOneOnFailureAndTwoOnUsage) {
     WriteFile("doc.dta", PageOf("START", {"x"}));
     EXPECT_EQ(run("export html -d doc.dta --full-lines out"), 0) << ReadFile("err.txt");
     EXPECT_TRUE(fs::exists("out/index.html"));
+    fs::remove("out/.folianta-site");
+    EXPECT_EQ(run("export html -d doc.dta out"), 0) << ReadFile("err.txt");
+    EXPECT_NE(ReadFile("err.txt").find("out: note: an export from before exports listed"), std::string::npos);
     EXPECT_EQ(run("export html out"), 1);
     EXPECT_NE(ReadFile("err.txt").find("folianta-tool: cannot read text.dta"), std::string::npos);
     EXPECT_EQ(run("export html"), 2);

@@ -12,6 +12,9 @@
 
 inline constexpr std::string_view HtmlStyleSheetName = "folianta.css";
 inline constexpr std::string_view HtmlIndexName = "index.html";
+// The list an export keeps of the files it wrote, one name a line: what shows a folder to be an export,
+// and which of its files a later export may remove.
+inline constexpr std::string_view HtmlSiteListName = ".folianta-site";
 
 struct THtmlOptions {
     bool FullLines = false;  // show what lies past column 80, up to the 255-character cut

@@ -1,4 +1,7 @@
 // "export html OUTDIR": the document as a static site of the reader's screens, one HTML file per page.
+#include <unistd.h>
+
+#include <iostream>
 #include <string>
 
 #include "tools/Diagnostics.h"
@@ -21,7 +24,9 @@ void AddExportHtmlCommand(TToolCommands& commands) {
         "html", "write a static site: one HTML file per page as the reader shows it, index.html opens START");
     auto settings = std::make_shared<THtmlExport>();
     AddDocumentOption(command, settings->Document);
-    command.add_option("OUTDIR", settings->OutDir, "the folder to write; replaced only once complete")
+    command
+        .add_option("OUTDIR", settings->OutDir,
+                    "the folder to write: missing, empty or an earlier export, whose other files are kept")
         ->required();
     command.add_flag(
         "--full-lines", settings->Options.FullLines,
@@ -33,7 +38,14 @@ void AddExportHtmlCommand(TToolCommands& commands) {
             commands.ExitCode = ExitUsage;
             return;
         }
-        ExportHtmlSite(settings->Document, settings->OutDir, settings->Options);
+        THtmlSiteExport site(settings->Document, settings->OutDir, settings->Options);
+        site.Write();
+        site.Commit();
+        if (site.Unlisted())
+            Report(
+                std::cerr, ColorAllowed(STDERR_FILENO), {settings->OutDir}, TSeverity::Note,
+                "an export from before exports listed their files: its files were replaced, none removed; " +
+                    std::string(HtmlSiteListName) + " lists them from now on");
         commands.ExitCode = ExitSuccess;
     });
 }

@@ -4,96 +4,53 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "store/DocumentLines.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
-#include "store/PendingFile.h"
 #include "tools/ToolFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder that takes the place of target only when complete: it is written as a hidden temporary folder
-// beside target, which is removed again unless committed.
-class TSiteFolder {
-public:
-    explicit TSiteFolder(const std::string& target) : target_(target) {
-        if (!target_.has_filename()) target_ = target_.parent_path();
-        refuseForeignTarget();
-        std::string pattern = TemporaryPatternFor(target_.string());
-        if (::mkdtemp(pattern.data()) == nullptr) fail(SystemReason());
-        if (::chmod(pattern.c_str(), UmaskedMode(0777)) != 0) {
-            std::string reason = SystemReason();
-            ::rmdir(pattern.c_str());
-            fail(reason);
-        }
-        temporary_ = pattern;
-    }
-    ~TSiteFolder() {
-        std::error_code ignored;
-        if (!temporary_.empty()) fs::remove_all(temporary_, ignored);
-    }
-    TSiteFolder(const TSiteFolder&) = delete;
-    TSiteFolder& operator=(const TSiteFolder&) = delete;
+// The longest list of an earlier export that is read: far more than the names of any document's pages.
+constexpr std::size_t SiteListLimit = 64 << 20;
 
-    const fs::path& Path() const { return temporary_; }
-
-    // An earlier site is swapped out in one step where the file system can, else moved aside first; it is
-    // removed afterwards, in the temporary folder's place.
-    void Commit() {
-        std::error_code error;
-        if (!fs::exists(target_, error)) {
-            rename(temporary_, target_);
-            temporary_.clear();
-            return;
-        }
-        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
-            if (errno != EINVAL && errno != ENOSYS) fail(SystemReason());
-            fs::path aside = temporary_.string() + ".old";
-            rename(target_, aside);
-            if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-                std::string reason = SystemReason();
-                std::rename(aside.c_str(), target_.c_str());
-                fail(reason);
-            }
-            temporary_ = aside;
-        }
-    }
-
-private:
-    // Only a missing or empty folder, or one an export wrote, is replaced: anything else is someone's work.
-    void refuseForeignTarget() const {
-        std::error_code error;
-        fs::file_status status = fs::symlink_status(target_, error);
-        if (!fs::exists(status)) return;
-        if (!fs::is_directory(status)) fail("it is not a folder");
-        bool empty = fs::is_empty(target_, error);
-        bool exported =
-            fs::exists(target_ / HtmlStyleSheetName, error) && fs::exists(target_ / HtmlIndexName, error);
-        if (!empty && !exported) fail("a folder that is neither empty nor an earlier export");
-    }
-
-    void rename(const fs::path& from, const fs::path& to) const {
-        if (std::rename(from.c_str(), to.c_str()) != 0) fail(SystemReason());
-    }
-
-    [[noreturn]] void fail(const std::string& reason) const {
-        throw TFileError("cannot write " + target_.string() + ": " + reason);
-    }
-
-    fs::path target_;
-    fs::path temporary_;
+// What outDir is when the export starts.
+enum class TTarget {
+    New,       // missing or empty: the temporary folder takes its place
+    Listed,    // an export with its list
+    Unlisted,  // an export from before exports kept a list
 };
+
+// The hidden name of a temporary folder beside folder (so on its file system), for mkdtemp.
+std::string HiddenPatternBeside(const fs::path& folder) {
+    return (folder.parent_path() / ("." + folder.filename().string() + ".XXXXXX")).string();
+}
+
+// Whether a name from an old list is one an export writes, in the folder itself: a damaged or edited list
+// never has anything else removed (a hidden file, a path elsewhere).
+bool IsSiteFileName(std::string_view name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos &&
+           (name == HtmlStyleSheetName || name.ends_with(".html"));
+}
+
+bool IsRegularIn(int folder, const std::string& name) {
+    struct stat info;
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
 
 // One file of the site, written through the C library's buffer.
 class TSiteFile {
@@ -127,16 +84,23 @@ void WriteSiteFile(const fs::path& path, std::string_view bytes) {
     file.Close();
 }
 
+void WriteList(const fs::path& path, const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text.append(name).append("\n");
+    WriteSiteFile(path, text);
+}
+
 // The pages in file order, each one written while its lines are read: only the first page of each name,
-// the one the reader finds, is written, and memory holds one line at a time.
+// the one the reader finds, is written, and memory holds one line at a time. Each file's name is added to
+// written.
 std::size_t WritePages(const std::string& document, const fs::path& folder, const THtmlSitePages& pages,
-                       const THtmlOptions& options) {
+                       const THtmlOptions& options, std::vector<std::string>& written) {
     TDocumentLines lines(document);
     TDocumentLine line;
     std::optional<TSiteFile> page;
     std::string html;
     int header = -1;
-    std::size_t written = 0;
+    std::size_t count = 0;
     auto endPage = [&] {
         if (!page) return;
         std::string end;
@@ -150,16 +114,17 @@ std::size_t WritePages(const std::string& document, const fs::path& folder, cons
         if (line.IsHeader) {
             endPage();
             if (pages.Find(line.Page) != ++header) continue;
-            page.emplace(folder / pages.FileOf(line.Page));
+            written.push_back(pages.FileOf(line.Page));
+            page.emplace(folder / written.back());
             AppendHtmlPageStart(html, line.Page);
-            ++written;
+            ++count;
         } else if (page) {
             AppendHtmlRow(html, line.Kept(), pages, options);
         }
         if (page) page->Write(html);
     }
     endPage();
-    return written;
+    return count;
 }
 
 // index.html is the start page itself, or the empty screen the reader shows when there is none.
@@ -179,23 +144,163 @@ void WriteIndex(const fs::path& folder, const THtmlSitePages& pages) {
 
 }  // namespace
 
-std::size_t ExportHtmlSite(const std::string& document, const std::string& outDir,
-                           const THtmlOptions& options) {
+struct THtmlSiteExport::TState {
+    std::string Document;
+    THtmlOptions Options;
+    std::optional<TFileStamp> Stamp;
+    std::optional<THtmlSitePages> Pages;
+    std::string Shown;  // outDir as given, for messages
+    fs::path Folder;    // outDir; an existing folder by its full path, so that "." has a place beside it
+    TTarget Target = TTarget::New;
+    int FolderFd = -1;  // an earlier export's folder, opened once it is checked
+    std::vector<std::string> OldList;
+    fs::path Temporary;
+    std::vector<std::string> Written;  // the names of the site's files, the list's own not among them
+
+    ~TState() {
+        if (FolderFd >= 0) ::close(FolderFd);
+        std::error_code ignored;
+        if (!Temporary.empty()) fs::remove_all(Temporary, ignored);
+    }
+
+    [[noreturn]] void Fail(const std::string& reason) const {
+        throw TFileError("cannot write " + Shown + ": " + reason);
+    }
+    [[noreturn]] void FailIn(const std::string& name, const std::string& reason) const {
+        throw TFileError("cannot write " + Shown + "/" + name + ": " + reason);
+    }
+
+    // Only a missing or empty folder, or one an export wrote, is written to: anything else is someone's work.
+    void Check(const std::string& outDir) {
+        fs::path folder = outDir;
+        while (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+        Shown = folder.string();
+        Folder = folder;
+        std::error_code error;
+        fs::file_status status = fs::symlink_status(folder, error);
+        if (!fs::exists(status)) return;
+        if (fs::is_symlink(status)) Fail("a symbolic link, not a folder; name the folder it leads to");
+        if (!fs::is_directory(status)) Fail("it is not a folder");
+        if (fs::path full = fs::canonical(folder, error); !error) Folder = full;
+        if (fs::is_empty(Folder, error) && !error) return;
+        FolderFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (FolderFd < 0) Fail(SystemReason());
+        std::string list(HtmlSiteListName);
+        if (IsRegularIn(FolderFd, list)) {
+            Target = TTarget::Listed;
+            std::string text = ReadWholeFile((Folder / list).string(), SiteListLimit);
+            for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+                end = std::min(text.find('\n', at), text.size());
+                std::string_view name(text.data() + at, end - at);
+                if (IsSiteFileName(name)) OldList.emplace_back(name);
+            }
+        } else if (IsRegularIn(FolderFd, std::string(HtmlStyleSheetName)) &&
+                   IsRegularIn(FolderFd, std::string(HtmlIndexName))) {
+            Target = TTarget::Unlisted;
+        } else {
+            Fail("a folder that is neither empty nor an earlier export");
+        }
+    }
+
+    // Moves a file of the temporary folder into the earlier export, replacing what has its name there.
+    void MoveIn(const std::string& name) const {
+        if (::renameat(AT_FDCWD, (Temporary / name).c_str(), FolderFd, name.c_str()) != 0)
+            FailIn(name, SystemReason());
+    }
+
+    // Writes the new site into the earlier export. First the list names both sites' files, so that what a
+    // failure leaves is still listed; a folder where the site has a file is refused before anything moves.
+    void MergeIntoFolder() {
+        std::string list(HtmlSiteListName);
+        std::unordered_set<std::string> written(Written.begin(), Written.end());
+        written.insert(list);
+        for (const std::string& name : written) {
+            struct stat info;
+            if (::fstatat(FolderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+                FailIn(name, "a folder, where the site has a file");
+        }
+        std::vector<std::string> both = Written, stale;
+        for (const std::string& name : OldList)
+            if (!written.contains(name)) stale.push_back(name);
+        both.insert(both.end(), stale.begin(), stale.end());
+        WriteList(Temporary / list, both);
+        MoveIn(list);
+        for (const std::string& name : Written) MoveIn(name);
+        // A stale name that is no longer a regular file was made by someone else since: it is kept.
+        for (const std::string& name : stale) {
+            if (IsRegularIn(FolderFd, name) && ::unlinkat(FolderFd, name.c_str(), 0) != 0 && errno != ENOENT)
+                throw TFileError("cannot remove " + Shown + "/" + name + ": " + SystemReason());
+        }
+        WriteList(Temporary / list, Written);
+        MoveIn(list);
+    }
+};
+
+THtmlSiteExport::THtmlSiteExport(const std::string& document, const std::string& outDir,
+                                 const THtmlOptions& options)
+    : state_(std::make_unique<TState>()) {
+    TState& s = *state_;
+    s.Document = document;
+    s.Options = options;
     RefuseIrregularFile(document);
     try {
-        TFileStamp stamp(document);
+        s.Stamp.emplace(document);
         std::vector<TIndexEntry> index;
         ScanPages(index, DataFileEncoded(document), document);
-        THtmlSitePages pages(index);
-        index = {};
-        TSiteFolder site(outDir);
-        WriteSiteFile(site.Path() / HtmlStyleSheetName, HtmlStyleSheet());
-        std::size_t written = WritePages(document, site.Path(), pages, options);
-        WriteIndex(site.Path(), pages);
-        stamp.CheckUnchanged();
-        site.Commit();
-        return written;
+        s.Pages.emplace(index);
     } catch (const EInOutError& error) {
         throw TFileError("cannot read " + document + ": " + error.what());
     }
+    s.Check(outDir);
+}
+
+THtmlSiteExport::~THtmlSiteExport() = default;
+
+std::size_t THtmlSiteExport::Write() {
+    TState& s = *state_;
+    std::string pattern = HiddenPatternBeside(s.Folder);
+    if (::mkdtemp(pattern.data()) == nullptr) s.Fail(SystemReason());
+    s.Temporary = pattern;
+    // mkdtemp makes a folder for its owner only; a new site is for whoever the user lets read it.
+    if (::chmod(pattern.c_str(), UmaskedMode(0777)) != 0) s.Fail(SystemReason());
+    try {
+        WriteSiteFile(s.Temporary / HtmlStyleSheetName, HtmlStyleSheet());
+        s.Written.emplace_back(HtmlStyleSheetName);
+        std::size_t pages = WritePages(s.Document, s.Temporary, *s.Pages, s.Options, s.Written);
+        WriteIndex(s.Temporary, *s.Pages);
+        s.Written.emplace_back(HtmlIndexName);
+        return pages;
+    } catch (const EInOutError& error) {
+        throw TFileError("cannot read " + s.Document + ": " + error.what());
+    }
+}
+
+void THtmlSiteExport::Commit() {
+    TState& s = *state_;
+    try {
+        s.Stamp->CheckUnchanged();
+    } catch (const EInOutError& error) {
+        throw TFileError("cannot read " + s.Document + ": " + error.what());
+    }
+    if (s.Target != TTarget::New) {
+        s.MergeIntoFolder();
+        return;
+    }
+    WriteList(s.Temporary / HtmlSiteListName, s.Written);
+    if (std::rename(s.Temporary.c_str(), s.Folder.c_str()) != 0)
+        s.Fail(errno == ENOTEMPTY || errno == EEXIST ? "something was put in it while the site was written"
+                                                     : SystemReason());
+    s.Temporary.clear();
+}
+
+bool THtmlSiteExport::Unlisted() const {
+    return state_->Target == TTarget::Unlisted;
+}
+
+std::size_t ExportHtmlSite(const std::string& document, const std::string& outDir,
+                           const THtmlOptions& options) {
+    THtmlSiteExport site(document, outDir, options);
+    std::size_t pages = site.Write();
+    site.Commit();
+    return pages;
 }
