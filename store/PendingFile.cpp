@@ -183,11 +183,12 @@ void TPendingFolder::abandon() {
     name_.clear();
 }
 
-void TPendingFolder::Commit() {
-    if (std::rename(name_.c_str(), target_.c_str()) != 0) RaiseOsError(errno);
+int TPendingFolder::Commit() {
+    if (std::rename(name_.c_str(), target_.c_str()) != 0) return errno;
     THeldSignals held;
     Release(name_);
     name_.clear();
+    return 0;
 }
 
 void RemovePendingFiles() {

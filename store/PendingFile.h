@@ -53,8 +53,9 @@ public:
     TPendingFolder& operator=(const TPendingFolder&) = delete;
 
     const std::string& Name() const { return name_; }
-    // Renames the folder to the target, which must not exist or be an empty folder.
-    void Commit();
+    // Renames the folder to the target, which must not exist or be an empty folder. Returns 0, or the
+    // system's error number, the folder then left pending.
+    int Commit();
 
 private:
     void abandon();

@@ -196,6 +196,7 @@ TEST(FileHandling, ASignalLeavesNoTemporaryAndAnIgnoredOneIsIgnored) {
     } writers[] = {
         {{"encode", "text.dta", "out.dta"}, ".out.dta.", "out.dta"},
         {{"export", "text", "out.txt"}, ".out.txt.", "out.txt"},
+        {{"export", "html", "site"}, ".site.", "site"},
     };
     const struct {
         int Signal;

@@ -18,6 +18,7 @@
 #include "store/DocumentLines.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
+#include "store/PendingFile.h"
 #include "tools/ToolFiles.h"
 
 namespace {
@@ -33,11 +34,6 @@ enum class TTarget {
     Listed,    // an export with its list
     Unlisted,  // an export from before exports kept a list
 };
-
-// The hidden name of a temporary folder beside folder (so on its file system), for mkdtemp.
-std::string HiddenPatternBeside(const fs::path& folder) {
-    return (folder.parent_path() / ("." + folder.filename().string() + ".XXXXXX")).string();
-}
 
 // Whether a name from an old list is one an export writes, in the folder itself: a damaged or edited list
 // never has anything else removed (a hidden file, a path elsewhere).
@@ -154,13 +150,12 @@ struct THtmlSiteExport::TState {
     TTarget Target = TTarget::New;
     int FolderFd = -1;  // an earlier export's folder, opened once it is checked
     std::vector<std::string> OldList;
-    fs::path Temporary;
-    std::vector<std::string> Written;  // the names of the site's files, the list's own not among them
+    std::optional<TPendingFolder> Pending;  // the site being written, beside Folder
+    fs::path Temporary;                     // its name
+    std::vector<std::string> Written;       // the names of the site's files, the list's own not among them
 
     ~TState() {
         if (FolderFd >= 0) ::close(FolderFd);
-        std::error_code ignored;
-        if (!Temporary.empty()) fs::remove_all(Temporary, ignored);
     }
 
     [[noreturn]] void Fail(const std::string& reason) const {
@@ -249,7 +244,7 @@ THtmlSiteExport::THtmlSiteExport(const std::string& document, const std::string&
         ScanPages(index, DataFileEncoded(document), document);
         s.Pages.emplace(index);
     } catch (const EInOutError& error) {
-        throw TFileError("cannot read " + document + ": " + error.what());
+        throw TFileError("cannot read " + document + ": " + Described(error));
     }
     s.Check(outDir);
 }
@@ -258,11 +253,12 @@ THtmlSiteExport::~THtmlSiteExport() = default;
 
 std::size_t THtmlSiteExport::Write() {
     TState& s = *state_;
-    std::string pattern = HiddenPatternBeside(s.Folder);
-    if (::mkdtemp(pattern.data()) == nullptr) s.Fail(SystemReason());
-    s.Temporary = pattern;
-    // mkdtemp makes a folder for its owner only; a new site is for whoever the user lets read it.
-    if (::chmod(pattern.c_str(), UmaskedMode(0777)) != 0) s.Fail(SystemReason());
+    try {
+        s.Pending.emplace(s.Folder.string());
+    } catch (const EInOutError& error) {
+        s.Fail(Described(error));
+    }
+    s.Temporary = s.Pending->Name();
     try {
         WriteSiteFile(s.Temporary / HtmlStyleSheetName, HtmlStyleSheet());
         s.Written.emplace_back(HtmlStyleSheetName);
@@ -271,7 +267,7 @@ std::size_t THtmlSiteExport::Write() {
         s.Written.emplace_back(HtmlIndexName);
         return pages;
     } catch (const EInOutError& error) {
-        throw TFileError("cannot read " + s.Document + ": " + error.what());
+        throw TFileError("cannot read " + s.Document + ": " + Described(error));
     }
 }
 
@@ -280,17 +276,16 @@ void THtmlSiteExport::Commit() {
     try {
         s.Stamp->CheckUnchanged();
     } catch (const EInOutError& error) {
-        throw TFileError("cannot read " + s.Document + ": " + error.what());
+        throw TFileError("cannot read " + s.Document + ": " + Described(error));
     }
     if (s.Target != TTarget::New) {
         s.MergeIntoFolder();
         return;
     }
     WriteList(s.Temporary / HtmlSiteListName, s.Written);
-    if (std::rename(s.Temporary.c_str(), s.Folder.c_str()) != 0)
-        s.Fail(errno == ENOTEMPTY || errno == EEXIST ? "something was put in it while the site was written"
-                                                     : SystemReason());
-    s.Temporary.clear();
+    if (int error = s.Pending->Commit(); error != 0)
+        s.Fail(error == ENOTEMPTY || error == EEXIST ? "something was put in it while the site was written"
+                                                     : SystemReason(error));
 }
 
 bool THtmlSiteExport::Unlisted() const {

@@ -43,10 +43,6 @@ std::string SystemReason(int error) {
     return IoErrorText(error);
 }
 
-mode_t UmaskedMode(mode_t mode) {
-    return mode & NewFolderMode();
-}
-
 TInputFile::TInputFile(const std::string& path) : path_(path) {
     try {
         fd_ = OpenRegularFile(path);

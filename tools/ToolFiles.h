@@ -24,10 +24,6 @@ public:
 // The words for an error number, as messages give the reason: the same as the reader's (IoErrorText).
 std::string SystemReason(int error = errno);
 
-// The permissions a file or folder created with mode would have under the process's umask: mkostemp and
-// mkdtemp create for their owner only, while an output is for whoever the user lets read it.
-mode_t UmaskedMode(mode_t mode);
-
 // The output name that stands for standard output.
 inline const std::string StandardOutputName = "-";
 
