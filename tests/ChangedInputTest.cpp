@@ -2,6 +2,7 @@
 // the old document and half the new one. A document replaced under its name is read as it was opened.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,16 +29,35 @@ std::string ReadChanging(const std::string& path, const std::function<void()>& c
     return bytes;
 }
 
+// Rewrites bytes in place, the size kept, as an editor that saves into the same file may.
+void Overwrite(const std::string& path, const std::string& bytes) {
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+}
+
+// The file as saved a minute ago, so that a change now has a modification time of its own even where the
+// file system's clock is coarse.
+void SavedEarlier(const std::string& path) {
+    auto time = std::filesystem::last_write_time(path) - std::chrono::minutes(1);
+    std::filesystem::last_write_time(path, time);
+}
+
 TEST(ChangedInput, AFileWrittenWhileReadIsRefusedAtItsEnd) {
     TTempDir dir;
     std::string path = dir / "text.dta", before(TInputFile::PieceSize + 100, 'a');
-    WriteFile(path, before);
-    try {
-        ReadChanging(path, [&] { Append(path, "more"); });
-        FAIL() << "no error";
-    } catch (const TFileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "cannot read " + path + ": it changed while it was read; try again");
+    const std::function<void()> changes[] = {
+        [&] { Append(path, "more"); },
+        [&] { Overwrite(path, "same size"); },
+    };
+    for (const auto& change : changes) {
+        WriteFile(path, before);
+        SavedEarlier(path);
+        try {
+            ReadChanging(path, change);
+            ADD_FAILURE() << "no error";
+        } catch (const TFileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read " + path + ": it changed while it was read; try again");
+        }
     }
 
     WriteFile(path, before);
