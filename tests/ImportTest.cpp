@@ -241,9 +241,10 @@ TEST(SourceText, TransliterationTableHasTheConventionalForms) {
     }
 }
 
-// What a source that is not UTF-8 looks like. A UTF-8 source with a stray byte, or with control bytes, is
-// still UTF-8; box drawing and letters at their code page 852 places are code page 852, letters at their
-// Windows-1250 and ISO-8859-2 places are one of those.
+// The edges of the guess at what a source is (the import of each encoding shows the plain cases): a UTF-8
+// source with a stray byte or with control bytes is still UTF-8; a code page 852 document of box drawing,
+// stray bytes or DOS symbols is that; capitals alone tell ISO-8859-2; control bytes in what is not UTF-8
+// make binary data.
 TEST(SourceEncoding, GuessesWhatBytesAre) {
     using E = TSourceEncoding;
     const struct {
@@ -251,23 +252,19 @@ TEST(SourceEncoding, GuessesWhatBytesAre) {
         std::string Bytes;
         TEncodingGuess Guess;
     } cases[] = {
-        {"UTF-8", HungarianSource, {E::Utf8, ""}},
         {"UTF-8 with a character code page 852 lacks", Utf8(U"#START\nÁrvíztűrő ☃\n"), {E::Utf8, ""}},
         {"UTF-8 with a stray byte", HungarianSource + "\xFF", {E::Utf8, ""}},
         {"ASCII with controls", std::string("#A\n\0\x01\x1B[0m\n", 10), {E::Utf8, ""}},
-        {"code page 852", HungarianDocument, {E::CodePage852, ""}},
         {"code page 852: one stray byte", "#START\nplain text\xFF", {E::CodePage852, ""}},
         {"code page 852: a frame, its corners letters elsewhere",
          "\xC9\xCD\xCD\xBB\n\xBA \xA0 \xBA\n\xC8\xCD\xCD\xBC\n",
          {E::CodePage852, ""}},
         {"code page 852 with DOS symbols", HungarianDocument + "\x10 \x11\n", {E::CodePage852, ""}},
-        {"Windows-1250", HungarianWindows1250, {E::Windows1250, ""}},
-        {"ISO-8859-2", HungarianIso8859_2, {E::Iso8859_2, ""}},
+        {"code page 852 with a section sign, \u0151 elsewhere",
+         HungarianDocument + "\xF5 5\n",
+         {E::CodePage852, ""}},
         {"ISO-8859-2 capitals", "\xC1RV\xCDZT\xDBR\xD5\n", {E::Iso8859_2, ""}},
-        {"UTF-16LE", Encoded("#A\nabc\n", "UTF-16LE"), {E::Utf16LE, ""}},
-        {"UTF-16BE", Encoded("#A\nabc\n", "UTF-16BE"), {E::Utf16BE, ""}},
         {"zeros everywhere", std::string(8, '\0'), {E::Utf8, ""}},
-        {"PNG image", "\x89PNG\r\n\x1A\n", {E::Binary, "a PNG image"}},
         {"ZIP archive", "PK\x03\x04", {E::Binary, "a ZIP archive (such as a .docx or .odt document)"}},
         {"NUL in bytes that are not UTF-8",
          std::string("\x01\x02\0\x03\xFF\xC3", 6),
