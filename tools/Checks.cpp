@@ -236,7 +236,7 @@ private:
     // A document in UTF-8, Windows-1250 or ISO-8859-2 shows its letters as the wrong characters.
     void reportEncoding() {
         TSourceEncoding encoding = encoding_.Encoding();
-        if (encoding == TSourceEncoding::Utf8 && encoding_.LooksUtf8()) {
+        if (encoding_.LooksUtf8()) {
             report(TCheckId::LooksUtf8, encoding_.FirstUtf8().first, encoding_.FirstUtf8().second);
         } else if (encoding == TSourceEncoding::Windows1250 || encoding == TSourceEncoding::Iso8859_2) {
             report(TCheckId::LooksLatin2, encoding_.FirstLatin2().first, encoding_.FirstLatin2().second,
