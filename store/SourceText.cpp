@@ -9,18 +9,11 @@
 #include <memory>
 #include <new>
 
+#include "store/SourceEncoding.h"
 #include "store/Transliteration.h"
 #include "store/Utf8.h"
 
 namespace {
-
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string Hex(char32_t character, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(character));
-    return text;
-}
 
 // Control, format and separator characters would disturb the message's line, so they are named by their
 // number alone.
@@ -39,15 +32,9 @@ bool Printable(char32_t character) {
     }
 }
 
-// A character as messages name it: its number, and the character itself where it can be shown.
-std::string CharacterName(char32_t character) {
-    std::string name = "U+" + Hex(character, 4);
-    if (Printable(character)) {
-        name += " '";
-        AppendUtf8(name, character);
-        name += '\'';
-    }
-    return name;
+// A character as messages name it, shown unless that would disturb the message's line.
+std::string NamedCharacter(char32_t character) {
+    return CharacterName(character, Printable(character));
 }
 
 // A plain form as messages show it: in double quotes when it is ASCII (single ones around the double quote
@@ -55,7 +42,7 @@ std::string CharacterName(char32_t character) {
 std::string PlainFormName(std::u32string_view plain) {
     if (std::any_of(plain.begin(), plain.end(), [](char32_t c) { return c >= 0x80; })) {
         std::string name;
-        for (char32_t c : plain) name += (name.empty() ? "U+" : " U+") + Hex(c, 4);
+        for (char32_t c : plain) name += (name.empty() ? "" : " ") + CharacterName(c, false);
         return name;
     }
     char quote = plain.find(U'"') == std::u32string_view::npos ? '"' : '\'';
@@ -70,7 +57,7 @@ std::string TransliterationText(const TTransliteration& transliteration) {
 
 // The fault, and for a character the table has a plain form for, the option that writes it.
 std::string NoFormMessage(char32_t character) {
-    std::string message = CharacterName(character) + " has no code page 852 form";
+    std::string message = NamedCharacter(character) + " has no code page 852 form";
     if (const TTransliteration* transliteration = FindTransliteration(character)) {
         message += " (with --transliterate: " + TransliterationText(*transliteration) + ")";
     }
@@ -134,7 +121,7 @@ private:
             utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
             if (length < 0) {
                 flush(at);
-                Fail(column, [&] { return "byte 0x" + Hex(bytes[at], 2) + " is not UTF-8"; });
+                Fail(column, [&] { return ByteName(bytes[at]) + " is not UTF-8"; });
                 previous = -1;
                 state = 0;
                 clusterStart = ++at;
@@ -182,7 +169,7 @@ private:
                 for (char32_t c : plain->Plain) result_.Document += static_cast<char>(SourceByte(c));
                 columns.insert(columns.end(), plain->Plain.size(), column);
                 result_.Replacements.push_back(
-                    {line_, column, CharacterName(character) + " " + TransliterationText(*plain)});
+                    {line_, column, NamedCharacter(character) + " " + TransliterationText(*plain)});
             } else {
                 Fail(column, [&] { return NoFormMessage(character); });
             }
@@ -200,6 +187,12 @@ private:
 
 }  // namespace
 
+std::string ByteName(unsigned char byte) {
+    char name[16];
+    std::snprintf(name, sizeof name, "byte 0x%02X", byte);
+    return name;
+}
+
 std::string ExportSource(std::string_view document) {
     std::string source;
     source.reserve(document.size() + document.size() / 4);
@@ -214,10 +207,9 @@ std::size_t TImportedSource::SourceColumn(std::size_t line, std::size_t column) 
 
 TImportedSource ImportSource(std::string_view source, TSourceOptions options) {
     TImportedSource result;
-    if (source.starts_with(ByteOrderMark)) source.remove_prefix(ByteOrderMark.size());
+    if (source.starts_with(Utf8ByteOrderMark)) source.remove_prefix(Utf8ByteOrderMark.size());
     result.Document.reserve(source.size());
     TImporter importer(result, options);
-    std::string_view whole = source;
     std::size_t number = 1;
     for (;;) {
         std::size_t end = source.find('\n');
@@ -227,43 +219,6 @@ TImportedSource ImportSource(std::string_view source, TSourceOptions options) {
         source.remove_prefix(end + 1);
         ++number;
     }
-    if (result.ErrorCount > 0) {
-        result.Document.clear();
-        TUtf8Look look;
-        look.Read(whole, 1);
-        result.LooksCodePage852 = look.LooksCodePage852();
-    }
+    if (result.ErrorCount > 0) result.Document.clear();
     return result;
-}
-
-namespace {
-
-// The first byte from at on that is above 127, or the end; runs of ASCII are passed eight bytes at a time.
-std::size_t NextHighByte(std::string_view text, std::size_t at) {
-    for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (word & 0x8080808080808080u) break;
-    }
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
-    return at;
-}
-
-}  // namespace
-
-void TUtf8Look::Read(std::string_view text, std::size_t line) {
-    if (decided()) return;
-    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    for (std::size_t at = NextHighByte(text, 0); at < text.size() && !decided();
-         at = NextHighByte(text, at)) {
-        utf8proc_int32_t code;
-        utf8proc_ssize_t length =
-            utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &code);
-        if (length < 2) {
-            ++foreign_;
-            ++at;
-            continue;
-        }
-        if (sequences_++ == 0) first_ = {line, at + 1};
-        at += static_cast<std::size_t>(length);
-    }
 }

@@ -135,6 +135,9 @@ struct TSourceDiagnostic {
     friend bool operator==(const TSourceDiagnostic&, const TSourceDiagnostic&) = default;
 };
 
+// A byte as a fault's message names it: "byte 0xC3".
+std::string ByteName(unsigned char byte);
+
 // How many faults an import lists; it counts all of them.
 constexpr std::size_t ListedSourceErrors = 20;
 
@@ -149,8 +152,6 @@ struct TImportedSource {
     std::vector<TSourceDiagnostic> Errors;  // the first ListedSourceErrors faults, in source order
     std::size_t ErrorCount = 0;
     std::vector<TSourceDiagnostic> Replacements;  // every character written in its plain form
-    // The faults are those of a code page 852 document: its bytes above 127 are mostly no UTF-8.
-    bool LooksCodePage852 = false;
 
     // The source column of the byte at column (from 1) of the document's line: they differ on lines where
     // normalisation composed characters or a character was written in a plain form of another length.
@@ -163,24 +164,3 @@ struct TImportedSource {
 // is normalised to NFC, and every character becomes the byte it stands for; LF, CR and Ctrl-Z stay where
 // they are, so line ends stay as written. The whole source and document are held in memory.
 TImportedSource ImportSource(std::string_view source, TSourceOptions options = {});
-
-// Whether bytes read as UTF-8 or as code page 852: the multi-byte sequences that are valid UTF-8 against
-// the bytes above 127 that belong to none. Text of code page 852 gives almost only the latter. The first
-// few thousand such characters decide it, so that a large document is not read for this to its end.
-class TUtf8Look {
-public:
-    // Reads the next line of the text; line (from 1) places the first sequence.
-    void Read(std::string_view text, std::size_t line);
-    bool LooksUtf8() const { return sequences_ > foreign_; }
-    bool LooksCodePage852() const { return foreign_ >= sequences_ && foreign_ > 0; }
-    // Line and column of the first sequence.
-    std::pair<std::size_t, std::size_t> First() const { return first_; }
-
-private:
-    static constexpr std::size_t Enough = 4096;
-    bool decided() const { return sequences_ + foreign_ >= Enough; }
-
-    std::size_t sequences_ = 0;
-    std::size_t foreign_ = 0;
-    std::pair<std::size_t, std::size_t> first_;
-};

@@ -47,14 +47,24 @@ inline std::string ShownUtf8(std::string_view cp852) {
     return out;
 }
 
-// A byte of a document as a message names it: the character the screen shows, in quotes, with its number;
-// a control byte has no character to show, only its number.
+// A character as every message names it: its number, then, where it can be shown, the character in single
+// quotes ("U+00E9 'é'"). A character that shows nothing or would disturb the message's line (a control,
+// format or line-separating character) is named by its number alone.
+inline std::string CharacterName(char32_t character, bool shown) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    std::string name = code;
+    if (shown) {
+        name += " '";
+        AppendUtf8(name, character);
+        name += '\'';
+    }
+    return name;
+}
+
+// A byte of a document as a message names it: the character the screen shows; a control byte has no
+// character to show, only its number, and 0xF0, the soft hyphen, shows nothing outside the screen.
 inline std::string ShownCharacterName(unsigned char byte) {
-    bool control = byte < 32 || byte == 127;
-    char code[8];
-    std::snprintf(code, sizeof code, "U+%04X", control ? byte : static_cast<unsigned>(kCodePage852[byte]));
-    if (control) return std::string("the control character ") + code;
-    std::string name = "\"";
-    name.append(ShownUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1))).append("\" (");
-    return name.append(code).append(")");
+    if (byte < 32 || byte == 127) return "the control character " + CharacterName(byte, false);
+    return CharacterName(kCodePage852[byte], kCodePage852[byte] != 0xAD);
 }

@@ -123,10 +123,20 @@ const TFault Faults[] = {
      {"text.dta:2:15: warning: the document looks like UTF-8 rather than code page 852 (first here): "
       "convert it with \"folianta-tool import\" [looks-utf8]"}},
     {"code page 852", Document("K\x94sz\x94n\x81nk \xC4\xC4\xB3"), {}},
+    // Capitals, which the encoded form holds too: "„ÁRVÍZTŰRŐ FÚRÓGÉP”" and "ÓRA ÉS ŐR". The quotes are no
+    // letters in code page 852, Á, Í, Ű, Ú and É are box drawing there, Ő and Ó are not.
+    {"Windows-1250",
+     Document("\x84\xC1RV\xCDZT\xDBR\xD5 F\xDAR\xD3G\xC9P\x94"),
+     {"text.dta:2:23: warning: the document looks like Windows-1250 text rather than code page 852 (first "
+      "here): convert it with \"folianta-tool import --from windows-1250\" [looks-latin2]"}},
+    {"ISO-8859-2",
+     Document("\xD3RA \xC9S \xD5R"),
+     {"text.dta:2:14: warning: the document looks like ISO-8859-2 text rather than code page 852 (first "
+      "here): convert it with \"folianta-tool import --from iso-8859-2\" [looks-latin2]"}},
     {"not encodable",
      Document("\xD6r\xD6k \x09", ""),
-     {"text.dta:2:14: error: \"\xC3\x8D\" (U+00CD) cannot be stored in the encoded form [not-encodable]",
-      "text.dta:2:16: error: \"\xC3\x8D\" (U+00CD) cannot be stored in the encoded form [not-encodable]",
+     {"text.dta:2:14: error: U+00CD '\xC3\x8D' cannot be stored in the encoded form [not-encodable]",
+      "text.dta:2:16: error: U+00CD '\xC3\x8D' cannot be stored in the encoded form [not-encodable]",
       "text.dta:2:19: error: the control character U+0009 cannot be stored in the encoded form "
       "[not-encodable]"},
      true},

@@ -64,7 +64,7 @@ TEST(EncodeDocument, RejectsWhatTheEncodedFileCouldNotGiveBack) {
          "the control character U+0009 cannot be stored in the encoded form, where its byte stands for "
          "\". \": the reader would show \". \" (a plain document holds it)"},
         {"u double acute, a code byte", "#A\nf\xFB\n", 2, 2,
-         "\"\xC5\xB1\" (U+0171) cannot be stored in the encoded form, where its byte stands for \" e\": the "
+         "U+0171 '\xC5\xB1' cannot be stored in the encoded form, where its byte stands for \" e\": the "
          "reader would show \" e\" (a plain document holds it)"},
         {"NUL, a code byte", std::string("\0#A\n", 4), 1, 1,
          "the control character U+0000 cannot be stored in the encoded form, where its byte stands for "

@@ -234,7 +234,7 @@ TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
          Usage("unknown command 'export pdf'\nThe commands are: export source, export html, export text",
                "export")},
         {"a letter the encoded form cannot hold", "#A\nAlf\xE9ld\n", "encode in.txt out.dta", 1,
-         "in.txt:2:4: error: \"\xC3\x9A\" (U+00DA) cannot be stored in the encoded form, where its byte "
+         "in.txt:2:4: error: U+00DA '\xC3\x9A' cannot be stored in the encoded form, where its byte "
          "stands for \"ny\": the reader would show \"ny\" (a plain document holds it)\n"},
         {"import of a code page 852 document", "#START\n\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n",
          "import in.txt out.dta", 1,

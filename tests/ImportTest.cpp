@@ -1,5 +1,7 @@
 // The source form of documents: the mapping both ways, and the import and export source commands.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utf8proc.h>
@@ -14,6 +16,7 @@
 
 #include "Fixture.h"
 #include "store/Encoder.h"
+#include "store/SourceEncoding.h"
 #include "store/SourceText.h"
 #include "store/Transliteration.h"
 #include "store/Utf8.h"
@@ -27,6 +30,31 @@ std::string Utf8(std::u32string_view characters) {
     for (char32_t c : characters) AppendUtf8(text, c);
     return text;
 }
+
+// UTF-8 text converted to another encoding by iconv.
+std::string Encoded(std::string_view utf8, const char* encoding) {
+    iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "iconv knows no " << encoding;
+        return {};
+    }
+    std::string out(4 * utf8.size(), '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* to = out.data();
+    std::size_t inLeft = utf8.size(), toLeft = out.size();
+    EXPECT_NE(iconv(converter, &in, &inLeft, &to, &toLeft), static_cast<std::size_t>(-1)) << encoding;
+    iconv_close(converter);
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
+}
+
+// A short Hungarian text with every accented letter of the language, as a UTF-8 source, as the code page
+// 852 document it makes, and as Windows-1250 (with the typographic quotes only that has) and ISO-8859-2.
+const std::string HungarianSource = Utf8(U"#START\nÁrvíztűrő tükörfúrógép\n");
+const std::string HungarianDocument = "#START\n\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n";
+const std::string Latin2Words = "\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p";
+const std::string HungarianWindows1250 = "#START\n\x84" + Latin2Words + "\x94\n";
+const std::string HungarianIso8859_2 = "#START\n" + Latin2Words + "\n";
 
 // Documents of every byte, dense with line structure: LF, CR LF, lone CRs and Ctrl-Z tails.
 std::string RandomDocument(std::minstd_rand& random) {
@@ -213,13 +241,37 @@ TEST(SourceText, TransliterationTableHasTheConventionalForms) {
     }
 }
 
-// A code page 852 document is no UTF-8 source, and says so; a UTF-8 source with a stray byte is not taken
-// for one.
-TEST(SourceText, TellsACodePage852DocumentFromAFaultySource) {
-    EXPECT_TRUE(ImportSource("#START\n\xB5rv\xA1zt\xFBr\x8B t\x81k\x94rf\xA3r\xA2g\x82p\n").LooksCodePage852);
-    EXPECT_FALSE(ImportSource(Utf8(U"#START\nÁrvíztűrő tükörfúrógép ☃\n")).LooksCodePage852);
-    EXPECT_FALSE(ImportSource(Utf8(U"#START\nÁrvíztűrő tükörfúrógép") + "\xFF").LooksCodePage852);
-    EXPECT_TRUE(ImportSource("#START\nplain text\xFF").LooksCodePage852);
+// The edges of the guess at what a source is (the import of each encoding shows the plain cases): a UTF-8
+// source with a stray byte or with control bytes is still UTF-8; a code page 852 document of box drawing,
+// stray bytes or DOS symbols is that; capitals alone tell ISO-8859-2; control bytes in what is not UTF-8
+// make binary data.
+TEST(SourceEncoding, GuessesWhatBytesAre) {
+    using E = TSourceEncoding;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        TEncodingGuess Guess;
+    } cases[] = {
+        {"UTF-8 with a character code page 852 lacks", Utf8(U"#START\nÁrvíztűrő ☃\n"), {E::Utf8, ""}},
+        {"UTF-8 with a stray byte", HungarianSource + "\xFF", {E::Utf8, ""}},
+        {"ASCII with controls", std::string("#A\n\0\x01\x1B[0m\n", 10), {E::Utf8, ""}},
+        {"code page 852: one stray byte", "#START\nplain text\xFF", {E::CodePage852, ""}},
+        {"code page 852: a frame, its corners letters elsewhere",
+         "\xC9\xCD\xCD\xBB\n\xBA \xA0 \xBA\n\xC8\xCD\xCD\xBC\n",
+         {E::CodePage852, ""}},
+        {"code page 852 with DOS symbols", HungarianDocument + "\x10 \x11\n", {E::CodePage852, ""}},
+        {"code page 852 with a section sign, \u0151 elsewhere",
+         HungarianDocument + "\xF5 5\n",
+         {E::CodePage852, ""}},
+        {"ISO-8859-2 capitals", "\xC1RV\xCDZT\xDBR\xD5\n", {E::Iso8859_2, ""}},
+        {"zeros everywhere", std::string(8, '\0'), {E::Utf8, ""}},
+        {"ZIP archive", "PK\x03\x04", {E::Binary, "a ZIP archive (such as a .docx or .odt document)"}},
+        {"NUL in bytes that are not UTF-8",
+         std::string("\x01\x02\0\x03\xFF\xC3", 6),
+         {E::Binary, "binary data"}},
+        {"controls in bytes that are not UTF-8", "\x01\x02\x03\x04\xB0 text", {E::Binary, "binary data"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GuessEncoding(c.Bytes), c.Guess) << c.Name;
 }
 
 TEST(SourceText, ListsTheFirstFaultsAndCountsAll) {
@@ -238,7 +290,7 @@ TEST(SourceText, CountsTheFaultsOfAWholeCodePage852Document) {
     TImportedSource imported = ImportSource(document);
     EXPECT_EQ(imported.ErrorCount, 90000u);
     EXPECT_EQ(imported.Errors.size(), ListedSourceErrors);
-    EXPECT_TRUE(imported.LooksCodePage852);
+    EXPECT_EQ(GuessEncoding(document).Encoding, TSourceEncoding::CodePage852);
     EXPECT_TRUE(imported.ComposedLines.empty());
     EXPECT_EQ(imported.Document, "");
 }
@@ -384,6 +436,107 @@ TEST_F(SourceCommands, FaultsAreListedAndNothingIsWritten) {
     EXPECT_EQ(run.Errors, expected + "in.txt: note: 3 more errors not listed\n");
     EXPECT_EQ(ReadFile(work_ / "out.dta"), "old");
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt", "out.dta"}));
+}
+
+// Without --from a source is UTF-8 or says what it is by its byte-order mark; any other is refused with a
+// guess at what it is and, for text, the --from that imports it. Nothing is written for a refused source.
+TEST_F(SourceCommands, ImportsEachEncodingOrNamesIt) {
+    const std::string refused = "in.txt: error: not UTF-8: this looks like ";
+    const struct {
+        const char* Name;
+        std::string Source;
+        std::string Document;  // empty: refused
+        std::string Errors;
+    } cases[] = {
+        {"UTF-8", HungarianSource, HungarianDocument, ""},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + HungarianSource, HungarianDocument, ""},
+        {"UTF-16LE with mark", "\xFF\xFE" + Encoded(HungarianSource, "UTF-16LE"), HungarianDocument, ""},
+        {"UTF-16BE with mark", "\xFE\xFF" + Encoded(HungarianSource, "UTF-16BE"), HungarianDocument, ""},
+        {"UTF-32LE with mark", std::string("\xFF\xFE\0\0", 4) + Encoded(HungarianSource, "UTF-32LE"),
+         HungarianDocument, ""},
+        {"UTF-32BE with mark", std::string("\0\0\xFE\xFF", 4) + Encoded(HungarianSource, "UTF-32BE"),
+         HungarianDocument, ""},
+        {"UTF-16LE without mark", Encoded(HungarianSource, "UTF-16LE"), "",
+         refused + "UTF-16LE text; import it with --from utf-16le\n"},
+        {"UTF-16BE without mark", Encoded(HungarianSource, "UTF-16BE"), "",
+         refused + "UTF-16BE text; import it with --from utf-16be\n"},
+        {"Windows-1250", HungarianWindows1250, "",
+         refused + "Windows-1250 text; import it with --from windows-1250\n"},
+        {"ISO-8859-2", HungarianIso8859_2, "",
+         refused + "ISO-8859-2 text; import it with --from iso-8859-2\n"},
+        {"code page 852", HungarianDocument, "",
+         refused +
+             "a code page 852 document already, which the reader reads as it is (\"export source\" turns "
+             "it into a UTF-8 source)\n"},
+        {"PNG image", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "",
+         refused + "a PNG image, not text\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(work_ / "in.txt", c.Source);
+        fs::remove(work_ / "out.dta");
+        TRun run = Run("import in.txt out.dta");
+        EXPECT_EQ(run.Errors, c.Errors);
+        EXPECT_EQ(run.ExitCode, c.Document.empty() ? 1 : 0);
+        if (c.Document.empty()) {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+        } else {
+            EXPECT_EQ(ReadFile(work_ / "out.dta"), c.Document);
+        }
+    }
+}
+
+// A source in a named encoding is converted and then imported as a UTF-8 source is: plain forms, line ends
+// and faults alike. A byte the encoding lacks is placed by the characters before it.
+TEST_F(SourceCommands, FromReadsTheNamedEncoding) {
+    const std::string utf16 = "\xFF\xFE" + Encoded("#A\r\nb", "UTF-16LE");
+    const struct {
+        const char* Name;
+        std::string Arguments;
+        std::string Source;
+        std::string Document;  // empty: nothing written
+        std::string Errors;
+    } cases[] = {
+        {"Windows-1250", "--from windows-1250", HungarianWindows1250, "",
+         "in.txt:2:1: error: U+201E '„' has no code page 852 form (with --transliterate: written as '\"')\n"
+         "in.txt:2:24: error: U+201D '”' has no code page 852 form (with --transliterate: written as "
+         "'\"')\n"},
+        {"Windows-1250, transliterated", "--from windows-1250 --transliterate", HungarianWindows1250,
+         "#START\n\"" + HungarianDocument.substr(7, 22) + "\"\n",
+         "in.txt:2:1: warning: U+201E '„' written as '\"'\nin.txt:2:24: warning: U+201D '”' written as "
+         "'\"'\n"},
+        {"ISO-8859-2", "--from iso-8859-2", HungarianIso8859_2, HungarianDocument, ""},
+        {"UTF-16 by its mark, CR LF kept", "--from utf-16", utf16, "#A\r\nb", ""},
+        {"UTF-16LE without mark", "--from UTF-16LE", Encoded(HungarianSource, "UTF-16LE"), HungarianDocument,
+         ""},
+        {"byte the encoding lacks", "--from windows-1250",
+         "#A\n\xE1"
+         "b\x81"
+         "c\n",
+         "", "in.txt:2:3: error: byte 0x81 is not windows-1250\n"},
+        {"UTF-16 cut inside a character", "", utf16 + "x", "",
+         "in.txt:2:2: error: byte 0x78 begins a character the source ends inside\n"},
+        {"lone surrogate", "", utf16 + std::string("\0\xDC", 2), "",
+         "in.txt:2:2: error: byte 0x00 is not UTF-16LE\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(work_ / "in.txt", c.Source);
+        fs::remove(work_ / "out.dta");
+        TRun run = Run("import " + c.Arguments + " in.txt out.dta");
+        EXPECT_EQ(run.Errors, c.Errors);
+        EXPECT_EQ(run.ExitCode, c.Document.empty() ? 1 : 0);
+        if (c.Document.empty()) {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+        } else {
+            EXPECT_EQ(ReadFile(work_ / "out.dta"), c.Document);
+        }
+    }
+
+    TRun unknown = Run("import --from klingon in.txt out.dta");
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_THAT(unknown.Errors, testing::HasSubstr("unknown encoding \"klingon\""));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
 }
 
 // The demo is built by import, so its source is exactly what export source gives back of either copy.

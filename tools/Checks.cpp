@@ -13,7 +13,7 @@
 #include "store/DocumentLines.h"
 #include "store/FragmentTable.h"
 #include "store/PageIndex.h"
-#include "store/SourceText.h"
+#include "store/SourceEncoding.h"
 #include "store/Utf8.h"
 #include "tools/ToolFiles.h"
 
@@ -124,7 +124,7 @@ public:
         if (lookup_.Find(HelpPage) < 0) report(TCheckId::NoHelp, 0, 0);
         readLines();
         reportUnreachable();
-        if (utf8_.LooksUtf8()) report(TCheckId::LooksUtf8, utf8_.First().first, utf8_.First().second);
+        reportEncoding();
         summary_.Pages = pages_.size();
         return summary_;
     }
@@ -195,7 +195,7 @@ private:
     }
 
     void characters(std::string_view text) {
-        utf8_.Read(text, line_);
+        encoding_.Read(text, line_);
         if (!options_.Encodable) return;
         for (std::size_t at = 0; at < text.size(); ++at) {
             auto byte = static_cast<unsigned char>(text[at]);
@@ -233,6 +233,17 @@ private:
         }
     }
 
+    // A document in UTF-8, Windows-1250 or ISO-8859-2 shows its letters as the wrong characters.
+    void reportEncoding() {
+        TSourceEncoding encoding = encoding_.Encoding();
+        if (encoding_.LooksUtf8()) {
+            report(TCheckId::LooksUtf8, encoding_.FirstUtf8().first, encoding_.FirstUtf8().second);
+        } else if (encoding == TSourceEncoding::Windows1250 || encoding == TSourceEncoding::Iso8859_2) {
+            report(TCheckId::LooksLatin2, encoding_.FirstLatin2().first, encoding_.FirstLatin2().second,
+                   {Shown(EncodingName(encoding)), Shown(EncodingOption(encoding))});
+        }
+    }
+
     void report(TCheckId id, std::size_t line, std::size_t column,
                 std::initializer_list<TFindingArgument> args = {}) {
         ++(CheckOf(id).Severity == TSeverity::Error ? summary_.Errors : summary_.Warnings);
@@ -258,7 +269,7 @@ private:
     std::vector<std::int32_t> targets_;
     std::vector<std::size_t> targetsStart_;
     std::vector<std::int32_t> lastLinker_;  // for each page the last page that linked to it
-    TUtf8Look utf8_;
+    TEncodingLook encoding_;
     TMarkup markup_;  // the scan of the current line, its memory reused
 };
 

@@ -27,6 +27,7 @@ enum class TCheckId {
     InvisibleByCode,
     InvisibleBySpan,
     LooksUtf8,
+    LooksLatin2,
     NotEncodable,
     BeyondIndex,
 };
@@ -68,6 +69,9 @@ inline constexpr TCheck Checks[] = {
     {TCheckId::LooksUtf8, "looks-utf8", TSeverity::Warning,
      "the document looks like UTF-8 rather than code page 852 (first here): convert it with "
      "\"folianta-tool import\""},
+    {TCheckId::LooksLatin2, "looks-latin2", TSeverity::Warning,
+     "the document looks like {} text rather than code page 852 (first here): convert it with "
+     "\"folianta-tool import --from {}\""},
     {TCheckId::NotEncodable, "not-encodable", TSeverity::Error, "{} cannot be stored in the encoded form"},
     {TCheckId::BeyondIndex, "beyond-index", TSeverity::Error,
      "page {} and the pages after it ({} in all) start beyond 2 GiB, past what the index can address"},

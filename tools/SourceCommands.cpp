@@ -1,5 +1,6 @@
 // "import SOURCE OUT" and "export source OUT": a UTF-8 source to a code page 852 document and back, by the
-// source rule of store/SourceText.h. Import holds the whole source in memory, as its normalisation and
+// source rule of store/SourceText.h; import also reads a source in another encoding, named or marked
+// (store/SourceEncoding.h). Import holds the whole source in memory, as its normalisation and
 // its list of faults are made; export streams the document through in pieces.
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include "store/Encoder.h"
 #include "store/PageIndex.h"
+#include "store/SourceEncoding.h"
 #include "store/SourceText.h"
 #include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
@@ -22,18 +24,30 @@ constexpr std::size_t MaxLineDecoded = 16 << 20;
 struct TImportOptions {
     std::string Source;
     std::string Out;
+    std::string From;  // the source's encoding; empty: UTF-8 or as its byte-order mark says
     bool Encode = false;
     bool Transliterate = false;
 };
 
+// A source that is not UTF-8 and names no encoding: what it looks like, and how to import it if it is text.
+// A code page 852 document is what the reader reads already: it needs no import, and "--from cp852" would
+// only copy it.
+std::string NotUtf8Message(const TEncodingGuess& guess) {
+    switch (guess.Encoding) {
+        case TSourceEncoding::CodePage852:
+            return "not UTF-8: this looks like a code page 852 document already, which the reader reads as "
+                   "it "
+                   "is (\"export source\" turns it into a UTF-8 source)";
+        case TSourceEncoding::Binary:
+            return "not UTF-8: this looks like " + std::string(guess.Kind) + ", not text";
+        default:
+            return "not UTF-8: this looks like " + std::string(EncodingName(guess.Encoding)) +
+                   " text; import it with --from " + std::string(EncodingOption(guess.Encoding));
+    }
+}
+
 void ReportErrors(const std::string& path, const TImportedSource& imported) {
     bool color = ColorAllowed(STDERR_FILENO);
-    if (imported.LooksCodePage852) {
-        Report(std::cerr, color, {path}, TSeverity::Error,
-               "not UTF-8: this looks like a code page 852 document already, which the reader reads as it "
-               "is (\"export source\" turns it into a UTF-8 source)");
-        return;
-    }
     for (const TSourceDiagnostic& error : imported.Errors)
         Report(std::cerr, color, {path, error.Line, error.Column}, TSeverity::Error, error.Message);
     if (std::size_t more = imported.ErrorCount - imported.Errors.size(); more > 0)
@@ -42,13 +56,23 @@ void ReportErrors(const std::string& path, const TImportedSource& imported) {
 
 int Import(const TImportOptions& options) {
     RefuseSameFile(options.Source, options.Out);
-    TImportedSource imported =
-        ImportSource(ReadWholeFile(options.Source, MaxImportedSource), {options.Transliterate});
+    bool color = ColorAllowed(STDERR_FILENO);
+    TSourceAsUtf8 source = SourceAsUtf8(ReadWholeFile(options.Source, MaxImportedSource), options.From);
+    if (source.Refused) {
+        Report(std::cerr, color, {options.Source}, TSeverity::Error, NotUtf8Message(*source.Refused));
+        return ExitFailure;
+    }
+    if (source.Error) {
+        const TSourceDiagnostic& error = *source.Error;
+        Report(std::cerr, color, {options.Source, error.Line, error.Column}, TSeverity::Error, error.Message);
+        return ExitFailure;
+    }
+    TImportedSource imported = ImportSource(source.Text, {options.Transliterate});
+    source.Text = std::string();
     if (imported.ErrorCount > 0) {
         ReportErrors(options.Source, imported);
         return ExitFailure;
     }
-    bool color = ColorAllowed(STDERR_FILENO);
     for (const TSourceDiagnostic& replaced : imported.Replacements)
         Report(std::cerr, color, {options.Source, replaced.Line, replaced.Column}, TSeverity::Warning,
                replaced.Message);
@@ -102,13 +126,26 @@ int ExportSourceOf(const std::string& document, const std::string& out) {
 
 void AddSourceCommands(TToolCommands& commands) {
     CLI::App& importer = *commands.Tool.add_subcommand(
-        "import", "turn a UTF-8 source into a code page 852 document, line ends as written");
+        "import",
+        "turn a UTF-8 source (or one in the encoding --from names) into a code page 852 document, "
+        "line ends as written");
     auto options = std::make_shared<TImportOptions>();
-    importer.add_option("SOURCE", options->Source, "the UTF-8 source to read")->required();
+    importer
+        .add_option("SOURCE", options->Source, "the source to read: UTF-8, or as its byte-order mark says")
+        ->required();
     importer
         .add_option("OUT", options->Out,
                     "the document to write (\"-\": standard output); replaced only once complete")
         ->required();
+    importer
+        .add_option("--from", options->From,
+                    "the source's encoding, any iconv knows (windows-1250, iso-8859-2, utf-16, cp852, ...)")
+        ->type_name("ENCODING")
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return !name.empty() && KnownEncoding(name) ? std::string() : EUnknownEncoding(name).what();
+            },
+            ""));
     importer.add_flag("--encode", options->Encode, "store the document in the encoded form");
     importer.add_flag(
         "--transliterate", options->Transliterate,
