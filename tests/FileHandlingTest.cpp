@@ -234,8 +234,14 @@ TEST(FileHandling, AFullDiskIsAFailureForEveryCommand) {
         const char* Command;
         int ExitCode;
     } cases[] = {
-        {"search next", 2},     {"show START", 1},        {"check", 2}, {"index", 1}, {"export text -", 1},
-        {"export source -", 1}, {"encode text.dta -", 1},
+        {"search next", 2},
+        {"show START", 1},
+        {"check", 2},
+        {"index", 1},
+        {"export text -", 1},
+        {"export source -", 1},
+        {"encode text.dta -", 1},
+        {"show --help", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Command);

@@ -73,8 +73,8 @@ int UsageError(const CLI::App& tool, const CLI::ParseError& error) {
     return ExitUsage;
 }
 
-// What a command wrote through std::cout (a page count, check's findings) is checked once here, so that a
-// full disk or a closed file is a failure and not a silent exit 0.
+// What a command wrote through std::cout (a page count, check's findings, the help) is checked once here, so
+// that a full disk or a closed file is a failure and not a silent exit 0.
 int CheckStandardOutput(int exitCode, int failureCode) {
     if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return exitCode;
     ReportFailure("cannot write standard output");
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
         tool.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << tool.help();
-        return ExitSuccess;
+        return CheckStandardOutput(ExitSuccess, ExitFailure);
     } catch (const CLI::CallForAllHelp&) {
         std::cout << tool.help("", CLI::AppFormatMode::All);
-        return ExitSuccess;
+        return CheckStandardOutput(ExitSuccess, ExitFailure);
     } catch (const CLI::CallForVersion&) {
         std::cout << tool.version() << "\n";
-        return ExitSuccess;
+        return CheckStandardOutput(ExitSuccess, ExitFailure);
     } catch (const CLI::ParseError& error) {
         return UsageError(tool, error);
     } catch (const TFileError& error) {
