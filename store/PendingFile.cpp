@@ -57,7 +57,7 @@ void RemoveFolder(const char* name) {
     if (fd >= 0) {
         alignas(struct dirent64) char entries[4096];
         ssize_t count;
-        while ((count = ::getdents64(fd, entries, sizeof entries)) > 0) {
+        while ((count = ::getdents64(fd, reinterpret_cast<struct dirent64*>(entries), sizeof entries)) > 0) {
             for (ssize_t at = 0; at < count;) {
                 auto* entry = reinterpret_cast<struct dirent64*>(entries + at);
                 if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screen/Geometry.h"
+#include "store/FileIo.h"
 #include "vcl/Application.h"
 #include "vcl/TermCells.h"
 #include "vcl/TermColors.h"
@@ -289,16 +290,7 @@ void TTermHost::mouse(const TTermInput& input) {
 }
 
 void TTermHost::flush() {
-    std::size_t done = 0;
-    while (done < out_.size()) {
-        ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            gone_ = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!WriteAll(STDOUT_FILENO, out_)) gone_ = true;
     out_.clear();
 }
 
