@@ -170,6 +170,11 @@ struct TFailure {
 const std::string Commands =
     "encode, decode, index, import, check, show, search, export source, export html, export text";
 
+// The line after the failure of a command that read the default document and could not.
+const std::string DefaultDocumentHint =
+    "folianta-tool: without -d the document read is text.dta in the current folder; -d PATH names another "
+    "document or its folder\n";
+
 // A usage error and the hint to the help of the command given ("folianta-tool" with none).
 std::string Usage(const std::string& problem, const std::string& command = "") {
     std::string given = command.empty() ? "folianta-tool" : "folianta-tool " + command;
@@ -247,7 +252,7 @@ TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
          "folianta-tool: no page \"helppage-one\" (a link keeps its first 8 characters, \"helppage\"); did "
          "you mean HELPPAGE?\n"},
         {"page name code page 852 cannot write", "", "show -d {doc} \xE2\x98\x83", 1,
-         "folianta-tool: no page \"\xE2\x98\x83\": \"\xE2\x98\x83\" is no character of code page 852\n"},
+         "folianta-tool: no page \"\xE2\x98\x83\": U+2603 '\xE2\x98\x83' has no code page 852 form\n"},
         {"check of a missing document", "", "check -d missing.dta", 2,
          "folianta-tool: cannot check missing.dta: File not found\n"},
         {"search of a missing document", "", "search -d missing.dta x", 2,
@@ -333,7 +338,7 @@ TEST_F(FoliantaTool, IndexWithoutDocumentWritesNothing) {
     fs::path work = NewDirectory("work");
     TRun run = Run(work, "index");
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Errors, "folianta-tool: cannot index text.dta: File not found\n");
+    EXPECT_EQ(run.Errors, "folianta-tool: cannot index text.dta: File not found\n" + DefaultDocumentHint);
     EXPECT_EQ(run.Output, "");
     EXPECT_TRUE(Contents(work).empty());
 }

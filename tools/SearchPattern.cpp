@@ -1,29 +1,17 @@
 #include "tools/SearchPattern.h"
 
-#include <utf8proc.h>
-
 #include "store/SourceText.h"
 
-// Each character is the byte it stands for in a document's source (SourceByte), as import takes it: a tab
-// is byte 9, a DOS symbol its control byte. The line structure cannot stand inside a line.
+// The text as import reads a source (store/SourceText.h): normalised to NFC, as a pattern typed where
+// letters are decomposed (macOS writes "ö" as "o" and a combining diaeresis) finds the letter the document
+// holds, and each character the byte it stands for: a tab is byte 9, a DOS symbol its control byte. The line
+// structure cannot stand inside a line.
 std::string CodePage852FromUtf8(std::string_view utf8) {
-    std::string bytes;
-    auto at = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-    auto left = static_cast<utf8proc_ssize_t>(utf8.size());
-    while (left > 0) {
-        utf8proc_int32_t codePoint;
-        utf8proc_ssize_t length = utf8proc_iterate(at, left, &codePoint);
-        if (length < 0) throw TPatternError("not valid UTF-8");
-        int byte = SourceByte(static_cast<char32_t>(codePoint));
-        std::string character(reinterpret_cast<const char*>(at), static_cast<std::size_t>(length));
-        if (byte < 0) throw TPatternError("\"" + character + "\" is no character of code page 852");
-        if (source_text_detail::IsLineStructure(static_cast<unsigned>(byte)))
-            throw TPatternError("a line end or Ctrl-Z cannot stand inside a line");
-        bytes += static_cast<char>(byte);
-        at += length;
-        left -= length;
-    }
-    return bytes;
+    TImportedSource imported = ImportSource(utf8);
+    if (imported.ErrorCount > 0) throw TPatternError(imported.Errors.front().Message);
+    if (imported.Document.find_first_of("\n\r\x1A") != std::string::npos)
+        throw TPatternError("a line end or Ctrl-Z cannot stand inside a line");
+    return std::move(imported.Document);
 }
 
 namespace {
