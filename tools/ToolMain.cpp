@@ -82,7 +82,7 @@ std::string UnknownOption(const CLI::App& command, const std::string& name) {
 using TLookup = std::function<const CLI::Option*(const std::string&)>;
 
 bool TakesValue(const CLI::Option& option) {
-    return option.get_type_size_max() > 0;
+    return option.get_items_expected_max() > 0;
 }
 
 // A word of the command line as the parser classifies it (CLI::detail's rules): an option, or a cluster of
@@ -143,6 +143,7 @@ std::vector<std::string> Arranged(const CLI::App& tool, const std::vector<std::s
     const CLI::App* level = &tool;
     const TLookup anywhere = [&tool](const std::string& name) { return FindInTree(tool, name); };
     std::size_t at = 0;
+    bool unknownHeld = false;  // an option no command knows is held, and the words after it may be its value
     while (!level->get_subcommands({}).empty()) {
         if (at == words.size() || words[at] == "--") return words;
         const TLookup here = [level](const std::string& name) { return level->get_option_no_throw(name); };
@@ -150,13 +151,19 @@ std::vector<std::string> Arranged(const CLI::App& tool, const std::vector<std::s
         if (TWordRead read = ReadWord(word, here); read.IsOption) {
             bool own = read.Unknown.empty();
             if (!own) read = ReadWord(word, anywhere);
+            unknownHeld = unknownHeld || !read.Unknown.empty();
             std::vector<std::string>& into = own ? arranged : held;
             into.push_back(word);
             if (read.ValueFollows && at < words.size()) into.push_back(words[at++]);
             continue;
         }
-        level = Subcommand(*level, word);
-        if (level == nullptr) return words;
+        const CLI::App* command = Subcommand(*level, word);
+        if (command == nullptr && !unknownHeld) return words;
+        if (command == nullptr) {
+            held.push_back(word);
+            continue;
+        }
+        level = command;
         arranged.push_back(word);
     }
     const TLookup here = [level](const std::string& name) { return level->get_option_no_throw(name); };
