@@ -57,8 +57,8 @@ std::string CommandWords(const CLI::App& tool, const CLI::App& command) {
     return words;
 }
 
-// "; did you mean 'NAME'?" for the name nearest to the one typed, shown as shown(name); nothing when none is
-// near enough.
+// "; did you mean 'NAME'?" for the name nearest to the one typed (tools/Suggest.h), prefix before it;
+// nothing when none is near enough.
 std::string DidYouMean(const std::string& typed, const std::vector<std::string>& names,
                        const std::string& prefix = "") {
     std::optional<std::size_t> nearest = NearestName(typed, names);
@@ -85,9 +85,9 @@ bool TakesValue(const CLI::Option& option) {
     return option.get_items_expected_max() > 0;
 }
 
-// A word of the command line as the parser classifies it (CLI::detail's rules): an option, or a cluster of
-// short ones ("-sd"), by the options lookup finds; and whether the word after it is the value of its last
-// option.
+// A word of the command line as the parser classifies it (CLI::detail's rules): an option or a cluster of
+// short ones ("-sd"), its names looked up with lookup; and whether the word after it is the value of its
+// last option.
 struct TWordRead {
     bool IsOption = false;
     std::string Unknown;  // the first option's name that lookup does not know
