@@ -3,7 +3,6 @@
 //
 // POSIX calls and plain writes rather than std::filesystem and printf, which would add a fifth to the
 // size of the browser's build.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "shell/CommandLine.h"
 #include "shell/Unit1.h"
+#include "store/DocumentPath.h"
 #include "store/EndingSignals.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
@@ -34,11 +34,6 @@ int Answer(std::FILE* stream, std::string_view text, int status) {
     return status;
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The path from the root: the current directory before a relative one, without its leading "./".
 std::string FullPath(const std::string& path) {
     if (path.starts_with('/')) return path;
@@ -47,14 +42,6 @@ std::string FullPath(const std::string& path) {
     std::string_view relative = path;
     while (relative.starts_with("./")) relative.remove_prefix(2);
     return std::string(directory.data()) + "/" + std::string(relative);
-}
-
-// The document an operand names: the "text.dta" of a folder, or the file itself; without one, the
-// "text.dta" of the current directory.
-std::string DocumentPathFor(const std::optional<std::string>& operand) {
-    if (!operand) return DataFileName;
-    if (!IsDirectory(*operand)) return *operand;
-    return *operand + (operand->ends_with('/') ? "" : "/") + DataFileName;
 }
 
 // A document that cannot be read gets the error box as always; standard error also names it in full,

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "shell/CommandLine.h"
+#include "store/DocumentPath.h"
 
 namespace {
 
@@ -60,6 +62,27 @@ TEST(CommandLine, TheProgramNameIsNoOperand) {
     EXPECT_EQ(ParseCommandLine(2, argv).Document, "docs");
     EXPECT_EQ(ParseCommandLine(1, argv).Document, std::nullopt);
     EXPECT_EQ(ParseCommandLine(0, argv).Action, Read);
+}
+
+// The document a name stands for, as the reader and every command of the tool take it: a folder's
+// text.dta, or the file named; a name that does not exist stays itself, so that reading it names it.
+TEST(DocumentPath, AFolderStandsForItsTextDta) {
+    TTempDir dir;
+    std::filesystem::create_directory(dir / "manuals");
+    WriteFile(dir / "own.dta", "#START\n");
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "text.dta"},
+        {dir / "manuals", dir / "manuals/text.dta"},
+        {dir / "manuals/", dir / "manuals/text.dta"},
+        {dir / "own.dta", dir / "own.dta"},
+        {dir / "missing", dir / "missing"},
+        {dir / "missing/", dir / "missing/"},
+        {"", ""},
+    };
+    for (const auto& [named, document] : cases) {
+        SCOPED_TRACE(named.value_or("(none)"));
+        EXPECT_EQ(DocumentPathFor(named), document);
+    }
 }
 
 }  // namespace

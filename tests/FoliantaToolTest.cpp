@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -170,6 +171,11 @@ struct TFailure {
 const std::string Commands =
     "encode, decode, index, import, check, show, search, export source, export html, export text";
 
+// The line after the failure of a command that read the default document and could not.
+const std::string DefaultDocumentHint =
+    "folianta-tool: without -d the document read is text.dta in the current folder; -d PATH names another "
+    "document or its folder\n";
+
 // A usage error and the hint to the help of the command given ("folianta-tool" with none).
 std::string Usage(const std::string& problem, const std::string& command = "") {
     std::string given = command.empty() ? "folianta-tool" : "folianta-tool " + command;
@@ -246,8 +252,17 @@ TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
         {"long page name cut and differing in case", "", "show -d {doc} helppage-one", 1,
          "folianta-tool: no page \"helppage-one\" (a link keeps its first 8 characters, \"helppage\"); did "
          "you mean HELPPAGE?\n"},
+        {"page name misspelt", "", "show -d {doc} STRAT", 1,
+         "folianta-tool: no page \"STRAT\"; did you mean START?\n"},
+        {"page name misspelt and differing in case", "", "show -d {doc} helpage", 1,
+         "folianta-tool: no page \"helpage\"; did you mean HELPPAGE?\n"},
+        {"page name near no other", "", "show -d {doc} INDEX", 1, "folianta-tool: no page \"INDEX\"\n"},
         {"page name code page 852 cannot write", "", "show -d {doc} \xE2\x98\x83", 1,
          "folianta-tool: no page \"\xE2\x98\x83\": \"\xE2\x98\x83\" is no character of code page 852\n"},
+        {"page name with a letter code page 852 lacks, decomposed", "", "show -d {doc} 'O\xCC\x83'", 1,
+         "folianta-tool: no page \"O\xCC\x83\": \"O\xCC\x83\" is no character of code page 852\n"},
+        {"search for a character only import transliterates", "", "search -d {doc} '\xE2\x80\x9E'", 2,
+         "folianta-tool: \"\xE2\x80\x9E\" is no character of code page 852\n"},
         {"check of a missing document", "", "check -d missing.dta", 2,
          "folianta-tool: cannot check missing.dta: File not found\n"},
         {"search of a missing document", "", "search -d missing.dta x", 2,
@@ -264,6 +279,105 @@ TEST_F(FoliantaTool, MessagesSayWhatIsWrongAndWhatToDo) {
         EXPECT_EQ(run.Errors, c.Errors);
         EXPECT_EQ(run.Output, c.Output);
         EXPECT_EQ(Contents(work), (std::set<std::string>{"doc.dta", "in.txt"}));
+    }
+}
+
+// A word the tool does not know is named as typed, with the option or command it most likely stands for
+// when one is a slip of the hand away; the words after it are not blamed.
+TEST_F(FoliantaTool, UsageErrorsNameTheWordAndTheNearestValidOne) {
+    const std::string colour = "unknown option '--colour'; did you mean '--color'?";
+    const struct {
+        std::string Arguments;
+        std::string Errors;
+    } cases[] = {
+        {"show -d doc.dta --colour always START", Usage(colour, "show")},
+        {"-d doc.dta --colour always show START", Usage(colour, "show")},
+        {"show -d doc.dta START --colour=always", Usage(colour, "show")},
+        {"imoprt in.txt out.dta",
+         Usage("unknown command 'imoprt'; did you mean 'import'?\nThe commands are: " + Commands)},
+        {"shwo START", Usage("unknown command 'shwo'; did you mean 'show'?\nThe commands are: " + Commands)},
+        {"export htm site",
+         Usage("unknown command 'export htm'; did you mean 'export html'?\nThe commands are: export source, "
+               "export html, export text",
+               "export")},
+        {"import --transliterat in.txt out.dta",
+         Usage("unknown option '--transliterat'; did you mean '--transliterate'?", "import")},
+        {"search --case-sensitiv x",
+         Usage("unknown option '--case-sensitiv'; did you mean '--case-sensitive'?", "search")},
+        {"check --encodabel", Usage("unknown option '--encodabel'; did you mean '--encodable'?", "check")},
+        {"export text --link out.txt",
+         Usage("unknown option '--link'; did you mean '--links'?", "export text")},
+        {"--verison",
+         Usage("unknown option '--verison'; did you mean '--version'?\nThe commands are: " + Commands)},
+        {"show --frobnicate START", Usage("unknown option '--frobnicate'", "show")},
+        {"show -x START", Usage("unknown option '-x'", "show")},
+        {"search -sx x", Usage("unknown option '-x'", "search")},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        fs::path work = NewDirectory("case" + std::to_string(++number));
+        WriteFile(work / "doc.dta", "#START\nx\n");
+        WriteFile(work / "in.txt", "#START\nx\n");
+        TRun run = Run(work, c.Arguments);
+        EXPECT_EQ(run.ExitCode, 2);
+        EXPECT_EQ(run.Errors, c.Errors);
+        EXPECT_EQ(run.Output, "");
+        EXPECT_EQ(Contents(work), (std::set<std::string>{"doc.dta", "in.txt"}));
+    }
+}
+
+// An option given before the command word belongs to the command, as one given after it; options and
+// operands come in any order.
+TEST_F(FoliantaTool, OptionsBeforeTheCommandWordBelongToTheCommand) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "doc.dta", "#START\nfirst page\n#B\nsecond page\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"-d doc.dta show START", "first page\n"},
+        {"--document=doc.dta show START", "first page\n"},
+        {"-ddoc.dta --color never show START", "first page\n"},
+        {"show START -d doc.dta", "first page\n"},
+        {"show --color never START --document doc.dta", "first page\n"},
+        {"-d doc.dta search -s page", "START:1: first page\nB:1: second page\n"},
+        {"export -d doc.dta text -", "#START\nfirst page\n#B\nsecond page\n"},
+        {"-d doc.dta export text -", "#START\nfirst page\n#B\nsecond page\n"},
+    };
+    for (const auto& [arguments, output] : cases) {
+        SCOPED_TRACE(arguments);
+        TRun run = Run(work, arguments);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Errors, "");
+        EXPECT_EQ(run.Output, output);
+    }
+}
+
+// A pattern or page name typed with decomposed letters, as macOS writes them, finds the letters the
+// document holds, as import would store them.
+TEST_F(FoliantaTool, DecomposedLettersFindTheComposedOnes) {
+    fs::path work = NewDirectory("work");
+    WriteFile(work / "doc.dta",
+              "#K\x99TET\nk\x94tet \x82s t\x94"
+              "bb\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"show -d doc.dta 'KO\xCC\x88TET'",
+         "k\xC3\xB6tet \xC3\xA9s t\xC3\xB6"
+         "bb\n"},
+        {"show -d doc.dta 'K\xC3\x96TET'",
+         "k\xC3\xB6tet \xC3\xA9s t\xC3\xB6"
+         "bb\n"},
+        {"search -d doc.dta 'ko\xCC\x88tet e\xCC\x81s'",
+         "K\xC3\x96TET:1: k\xC3\xB6tet \xC3\xA9s t\xC3\xB6"
+         "bb\n"},
+        {"search -s -d doc.dta 'to\xCC\x88'",
+         "K\xC3\x96TET:1: k\xC3\xB6tet \xC3\xA9s t\xC3\xB6"
+         "bb\n"},
+    };
+    for (const auto& [arguments, output] : cases) {
+        SCOPED_TRACE(arguments);
+        TRun run = Run(work, arguments);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Errors, "");
+        EXPECT_EQ(run.Output, output);
     }
 }
 
@@ -333,7 +447,7 @@ TEST_F(FoliantaTool, IndexWithoutDocumentWritesNothing) {
     fs::path work = NewDirectory("work");
     TRun run = Run(work, "index");
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Errors, "folianta-tool: cannot index text.dta: File not found\n");
+    EXPECT_EQ(run.Errors, "folianta-tool: cannot index text.dta: File not found\n" + DefaultDocumentHint);
     EXPECT_EQ(run.Output, "");
     EXPECT_TRUE(Contents(work).empty());
 }
@@ -520,6 +634,73 @@ TEST_F(FoliantaTool, OutputsThatAreNoRegularFile) {
         fs::remove(work / "fifo");
     }
     EXPECT_EQ(ReadFile(work / "text.dta"), document);
+}
+
+// Every regular file below directory with its bytes, the outputs of a command among them.
+std::map<std::string, std::string> FileBytes(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), directory).string()] = ReadFile(entry);
+    return files;
+}
+
+// "-d FOLDER" reads the folder's text.dta, as the reader opens a folder: every command that takes -d says
+// and writes what it does for "-d FOLDER/text.dta".
+TEST_F(FoliantaTool, DocumentOptionTakesAFolderForItsTextDta) {
+    const std::string document = "#START Title\nsee {help\\HELPPAGE} x\n#HELPPAGE\nhelp text\n";
+    int number = 0;
+    for (const TReadingCommand& command : ReadingCommands) {
+        std::string arguments = command.Arguments;
+        if (arguments.find("-d {in}") == std::string::npos) continue;
+        SCOPED_TRACE(arguments);
+        fs::path work = NewDirectory("case" + std::to_string(++number));
+        fs::create_directory(work / "manuals");
+        std::optional<TRun> byFile;
+        std::map<std::string, std::string> written;
+        for (const char* in : {"manuals/text.dta", "manuals", "manuals/", "./manuals"}) {
+            SCOPED_TRACE(in);
+            fs::remove_all(work);
+            fs::create_directories(work / "manuals");
+            WriteFile(work / "manuals/text.dta", document);
+            TRun run = Run(work, Replace(arguments, "{in}", in));
+            if (!byFile) {
+                ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+                byFile = run;
+                written = FileBytes(work);
+                continue;
+            }
+            EXPECT_EQ(run.ExitCode, byFile->ExitCode);
+            EXPECT_EQ(Replace(run.Errors, "./manuals/", "manuals/"), byFile->Errors);
+            EXPECT_EQ(Replace(run.Output, "./manuals/", "manuals/"), byFile->Output);
+            EXPECT_EQ(FileBytes(work), written);
+        }
+    }
+}
+
+// Without -d a command reads text.dta of the current folder; when there is none to read, a line after the
+// failure says that -d names another document. Given -d, or with the default document read, it says
+// nothing of it.
+TEST_F(FoliantaTool, DefaultDocumentThatCannotBeReadPointsToTheOption) {
+    int number = 0;
+    for (const TReadingCommand& command : ReadingCommands) {
+        std::string arguments = command.Arguments;
+        if (arguments.find(" -d {in}") == std::string::npos) continue;
+        SCOPED_TRACE(arguments);
+        fs::path work = NewDirectory("case" + std::to_string(++number));
+        TRun without = Run(work, Replace(arguments, " -d {in}", ""));
+        EXPECT_EQ(without.ExitCode, command.CannotRead);
+        EXPECT_TRUE(without.Errors.ends_with(DefaultDocumentHint)) << without.Errors;
+        EXPECT_EQ(std::count(without.Errors.begin(), without.Errors.end(), '\n'), 2) << without.Errors;
+
+        TRun named = Run(work, Replace(arguments, "{in}", "missing.dta"));
+        EXPECT_EQ(named.ExitCode, command.CannotRead);
+        EXPECT_EQ(named.Errors.find("without -d"), std::string::npos) << named.Errors;
+    }
+    fs::path work = NewDirectory("readable");
+    WriteFile(work / "text.dta", "#START\nx\n");
+    TRun nothingFound = Run(work, "search absent");
+    EXPECT_EQ(nothingFound.ExitCode, 1);
+    EXPECT_EQ(nothingFound.Errors, "");
 }
 
 // Import holds the whole source in memory: a larger source is refused by its size before it is read.

@@ -116,6 +116,9 @@ const TSearchCase SearchCases[] = {
     {"both pages of one name", "#A\nx\n#A\ny x\n", "x", Default, "A:1: [x]\nA:1: y [x]\n"},
     {"several matches, not overlapping", "#P\naaaaa\n", "aa", Default, "P:1: [aa][aa]a\n"},
     {"nothing found", "#P\nkötet\n", "könyv", Default, ""},
+    // A pattern is read as import reads a source: decomposed letters, as macOS writes them, are composed.
+    {"decomposed pattern", "#P\nkötet KÖTET\n", "ko\u0308tet", Default, "P:1: [kötet] [KÖTET]\n"},
+    {"decomposed capital, case-sensitive", "#P\nkötet KÖTET\n", "KO\u0308TET", Exact, "P:1: kötet [KÖTET]\n"},
     // A tab is byte 9, as import takes it, and shows as its DOS symbol.
     {"tab", "#P\na\tb\n", "a\tb", Default, "P:1: [a○b]\n"},
     {"DOS symbol of the tab", "#P\na\tb\n", "○", Default, "P:1: a[○]b\n"},
@@ -142,7 +145,7 @@ TEST(Search, FindsWhatTheReaderShows) {
 
 TEST(Search, RefusesPatternsItCannotLookFor) {
     // The DOS symbols of the line structure stand for no byte a line can hold, as import takes them.
-    for (const char* pattern : {"", "\xFF", "a\xC3", "õ", "😀", "◙", "\n"}) {
+    for (const char* pattern : {"", "\xFF", "a\xC3", "õ", "😀", "◙", "\n", "a\rb", "\x1A", "o\u0303"}) {
         SCOPED_TRACE(pattern);
         EXPECT_THROW(TSearchPattern(pattern, Default), TPatternError);
     }

@@ -4,26 +4,52 @@
 
 #include "store/SourceText.h"
 
-// Each character is the byte it stands for in a document's source (SourceByte), as import takes it: a tab
-// is byte 9, a DOS symbol its control byte. The line structure cannot stand inside a line.
-std::string CodePage852FromUtf8(std::string_view utf8) {
-    std::string bytes;
-    auto at = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
-    auto left = static_cast<utf8proc_ssize_t>(utf8.size());
-    while (left > 0) {
-        utf8proc_int32_t codePoint;
-        utf8proc_ssize_t length = utf8proc_iterate(at, left, &codePoint);
-        if (length < 0) throw TPatternError("not valid UTF-8");
-        int byte = SourceByte(static_cast<char32_t>(codePoint));
-        std::string character(reinterpret_cast<const char*>(at), static_cast<std::size_t>(length));
-        if (byte < 0) throw TPatternError("\"" + character + "\" is no character of code page 852");
-        if (source_text_detail::IsLineStructure(static_cast<unsigned>(byte)))
-            throw TPatternError("a line end or Ctrl-Z cannot stand inside a line");
-        bytes += static_cast<char>(byte);
-        at += length;
-        left -= length;
+namespace {
+
+// The grapheme cluster (a letter and its combining accents) that begins at code point column (from 1) of
+// text, as typed; empty where an invalid byte stands. Columns count as import's messages count them.
+std::string ClusterAt(std::string_view text, std::size_t column) {
+    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto next = [&](std::size_t at, utf8proc_int32_t& character) {
+        return utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(text.size() - at), &character);
+    };
+    std::size_t at = 0;
+    for (utf8proc_int32_t character; column > 1 && at < text.size(); --column) {
+        utf8proc_ssize_t length = next(at, character);
+        at += length < 0 ? 1 : static_cast<std::size_t>(length);
     }
-    return bytes;
+    std::size_t begin = at;
+    utf8proc_int32_t previous = -1, state = 0;
+    for (utf8proc_int32_t character; at < text.size(); previous = character) {
+        utf8proc_ssize_t length = next(at, character);
+        if (length < 0 || (previous >= 0 && utf8proc_grapheme_break_stateful(previous, character, &state)))
+            break;
+        at += static_cast<std::size_t>(length);
+    }
+    return std::string(text.substr(begin, at - begin));
+}
+
+}  // namespace
+
+// The text as import reads a source (store/SourceText.h): normalised to NFC, so that a pattern typed with
+// decomposed letters (macOS writes "ö" as "o" and a combining diaeresis) finds the letter the document
+// holds, and each character the byte it stands for: a tab is byte 9, a DOS symbol its control byte. The
+// line structure cannot stand inside a line. A character without a byte is named as typed: import's
+// message would offer its --transliterate, which a pattern does not take.
+std::string CodePage852FromUtf8(std::string_view utf8) {
+    if (utf8.find('\n') != std::string_view::npos)
+        throw TPatternError("a line end or Ctrl-Z cannot stand inside a line");
+    TImportedSource imported = ImportSource(utf8);
+    if (imported.ErrorCount > 0) {
+        // Import counts columns after a byte-order mark.
+        if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+        std::string cluster = ClusterAt(utf8, imported.Errors.front().Column);
+        if (cluster.empty()) throw TPatternError(imported.Errors.front().Message);
+        throw TPatternError("\"" + cluster + "\" is no character of code page 852");
+    }
+    if (imported.Document.find_first_of("\r\x1A") != std::string::npos)
+        throw TPatternError("a line end or Ctrl-Z cannot stand inside a line");
+    return std::move(imported.Document);
 }
 
 namespace {

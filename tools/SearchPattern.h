@@ -23,7 +23,9 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Text typed in UTF-8 as the document holds it, each character as the byte that shows it on the screen.
+// Text typed in UTF-8 as the document holds it, read as import reads a source: normalised to NFC, each
+// character the byte it stands for. Raises TPatternError on a fault import would report, and on a line end
+// or Ctrl-Z.
 std::string CodePage852FromUtf8(std::string_view utf8);
 
 // A match: the columns [Begin, End) of the shown text, counted from 0.

@@ -12,23 +12,26 @@
 #include "store/Utf8.h"
 #include "tools/SearchFold.h"
 #include "tools/SearchPattern.h"
+#include "tools/Suggest.h"
 #include "tools/TerminalColor.h"
 
 namespace {
 
-// The first page whose name differs from name only in the case of its letters, or -1: the reader tells
-// "start" from "START", but the one who typed it most likely meant the page.
-int FindCaseVariant(const std::vector<TIndexEntry>& pageIndex, std::string_view name) {
+// The page whose name is nearest to name, or -1: a name differing only in the case of its letters first,
+// then one a slip of the hand away (tools/Suggest.h). The reader tells "start" from "START", but the one
+// who typed it most likely meant the page.
+int FindNearPage(const std::vector<TIndexEntry>& pageIndex, std::string_view name) {
     const TByteMap& fold = Folds[true][false];
-    auto same = [&](std::string_view other) {
-        return other.size() == name.size() &&
-               std::equal(other.begin(), other.end(), name.begin(), [&](char a, char b) {
-                   return fold[static_cast<unsigned char>(a)] == fold[static_cast<unsigned char>(b)];
-               });
+    auto folded = [&](std::string_view text) {
+        std::string result(text);
+        for (char& c : result) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+        return result;
     };
-    for (std::size_t entry = 0; entry < pageIndex.size(); ++entry)
-        if (same(pageIndex[entry].Name)) return static_cast<int>(entry);
-    return -1;
+    std::vector<std::string> names;
+    names.reserve(pageIndex.size());
+    for (const TIndexEntry& entry : pageIndex) names.push_back(folded(entry.Name.str()));
+    std::optional<std::size_t> nearest = NearestName(folded(name), names);
+    return nearest ? static_cast<int>(*nearest) : -1;
 }
 
 // The name as typed, and as the reader looked for it when that differs: cut to 8 characters.
@@ -39,7 +42,7 @@ std::string NoPageMessage(const std::vector<TIndexEntry>& pageIndex, const std::
     if (name.size() < cp852Name.size())
         message += " (a link keeps its first " + std::to_string(TPageName::MaxLength) + " characters, \"" +
                    ShownUtf8(name) + "\")";
-    if (int variant = FindCaseVariant(pageIndex, name); variant >= 0)
+    if (int variant = FindNearPage(pageIndex, name.str()); variant >= 0)
         message += "; did you mean " + ShownUtf8(pageIndex[variant].Name) + "?";
     return message;
 }

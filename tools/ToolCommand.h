@@ -19,8 +19,8 @@ struct TToolCommands {
     int OutputFailureCode = ExitFailure;
 };
 
-// Adds "-d, --document PATH" to a command: the document it reads, "text.dta" of the current folder unless
-// given.
+// Adds "-d, --document PATH" to a command: the document it reads, as store/DocumentPath.h finds it from
+// the name given (a folder stands for its "text.dta"); "text.dta" of the current folder unless given.
 void AddDocumentOption(CLI::App& command, std::string& path);
 
 // The command files' registrars, called in this order, so that the help lists the commands so.
