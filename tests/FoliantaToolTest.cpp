@@ -1,5 +1,6 @@
 // Runs the folianta-tool program on files in a private directory.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -514,6 +515,7 @@ struct THostileInput {
     const char* Name;
     std::function<std::string(const fs::path&)> Make;  // makes the input in the folder, returns its name
     const char* Exits;
+    const char* Reason = "";  // for a document that cannot be read: what the message says of it (a regex)
 };
 
 std::string RandomBytes(std::size_t size) {
@@ -535,15 +537,18 @@ TEST_F(FoliantaTool, HostileInputsGetAnAnswer) {
     };
     const std::string longLine(20 << 20, 'a');  // past what encode and decode hold of one line
     const THostileInput inputs[] = {
-        {"missing", [](const fs::path&) { return std::string("missing.dta"); }, "rrrrrrrrrr"},
+        {"missing", [](const fs::path&) { return std::string("missing.dta"); }, "rrrrrrrrrr",
+         ": File not found$"},
         {"folder", [](const fs::path& d) { return fs::create_directory(d / "in"), std::string("in"); },
-         "rrrrrrrrrr"},
+         "rrrrrrrrrr", ": (File not found|File access denied \\(a folder, not a regular file\\))$"},
         {"FIFO nobody writes",
          [](const fs::path& d) { return ::mkfifo((d / "in").c_str(), 0666), std::string("in"); },
-         "rrrrrrrrrr"},
-        {"socket", [](const fs::path& d) { return MakeSocket(d / "in"), std::string("in"); }, "rrrrrrrrrr"},
-        {"endless device", [](const fs::path&) { return std::string("/dev/zero"); }, "rrrrrrrrrr"},
-        {"unreadable", MakeUnreadable, "rrrrrrrrrr"},
+         "rrrrrrrrrr", ": File access denied \\(a FIFO, not a regular file\\)$"},
+        {"socket", [](const fs::path& d) { return MakeSocket(d / "in"), std::string("in"); }, "rrrrrrrrrr",
+         ": File access denied \\(a socket, not a regular file\\)$"},
+        {"endless device", [](const fs::path&) { return std::string("/dev/zero"); }, "rrrrrrrrrr",
+         ": File access denied \\(a device, not a regular file\\)$"},
+        {"unreadable", MakeUnreadable, "rrrrrrrrrr", ": (File not found|File access denied)$"},
         {"empty", file("in.dta", ""), "1011000000"},
         {"random bytes", file("in.dta", RandomBytes(4096)), "101?000101"},
         {"line of 20 MiB", file("in.dta", "#START\n" + longLine + "\n"), "0001000110"},
@@ -563,6 +568,8 @@ TEST_F(FoliantaTool, HostileInputsGetAnAnswer) {
                 EXPECT_EQ(run.ExitCode, command.CannotRead);
                 EXPECT_NE(run.Errors.find(in), std::string::npos) << run.Errors;
                 EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+                EXPECT_THAT(run.Errors.substr(0, run.Errors.find('\n')),
+                            testing::ContainsRegex(input.Reason));
                 EXPECT_EQ(Contents(work), before);
             } else if (expected == '?') {
                 EXPECT_TRUE(run.ExitCode == 0 || run.ExitCode == 1) << run.ExitCode << run.Errors;

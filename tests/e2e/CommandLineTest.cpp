@@ -68,22 +68,23 @@ TEST_F(CommandLine, ADocumentThatCannotBeReadIsNamedInFullBesideTheErrorBox) {
     ASSERT_EQ(mkfifo((dir / "pipe.dta").c_str(), 0600), 0);
     struct TCase {
         std::vector<std::string> Arguments;
-        std::string Named;  // the path standard error names
-        std::string Error;
+        std::string Named;   // the path standard error names
+        std::string Error;   // the error box's text
+        std::string Detail;  // what standard error adds to it
         std::string Hint = "";
     };
     const std::string hint = "folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n";
     const TCase cases[] = {
-        {{"missing.dta"}, dir / "missing.dta", "File not found"},
-        {{"empty folder"}, dir / "empty folder/text.dta", "File not found"},
-        {{"./pipe.dta"}, dir / "pipe.dta", "File access denied"},
-        {{}, dir / "text.dta", "File not found", hint},
+        {{"missing.dta"}, dir / "missing.dta", "File not found", ""},
+        {{"empty folder"}, dir / "empty folder/text.dta", "File not found", ""},
+        {{"./pipe.dta"}, dir / "pipe.dta", "File access denied", " (a FIFO, not a regular file)"},
+        {{}, dir / "text.dta", "File not found", "", hint},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Named);
         ASSERT_NO_FATAL_FAILURE(StartIn(dir, c.Arguments));
-        std::string expected = "folianta: cannot read " + c.Named + ": " + c.Error + ".\n" + c.Hint +
-                               "error: " + c.Error + ".\n";
+        std::string expected = "folianta: cannot read " + c.Named + ": " + c.Error + c.Detail + ".\n" +
+                               c.Hint + "error: " + c.Error + ".\n";
         EXPECT_TRUE(WaitUntil([&] { return reader->Stderr() == expected; }, ReaderTimeout))
             << "stderr: " << reader->Stderr();
         EXPECT_EQ(x.Geometry(window), DesignedClient) << "the window of designed size, with no document";
