@@ -23,15 +23,19 @@
 namespace {
 
 constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 void Write(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// An answer on standard output that cannot be written (a full disk) is a failure, not a silent success.
 int Answer(std::FILE* stream, std::string_view text, int status) {
     Write(stream, text);
-    return status;
+    if (stream != stdout || (std::fflush(stdout) == 0 && !std::ferror(stdout))) return status;
+    Write(stderr, "folianta: cannot write standard output\n");
+    return ExitFailure;
 }
 
 // The path from the root: the current directory before a relative one, without its leading "./".

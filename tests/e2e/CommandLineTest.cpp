@@ -124,5 +124,14 @@ TEST(CommandLineOptions, AnswerWithoutAWindowAndExitWithTheirStatus) {
     }
 }
 
+// An answer that cannot be written (standard output on a full disk) is a failure that says so.
+TEST(CommandLineOptions, AnAnswerThatCannotBeWrittenIsAFailure) {
+    TTempDir dir;
+    TProcess reader("/bin/sh", dir.Path().string(), {{"DISPLAY", ""}},
+                    {"-c", "exec '" FOLIANTA_BIN "' --help >/dev/full"});
+    EXPECT_EQ(reader.WaitExit(ReaderTimeout), 1);
+    EXPECT_EQ(reader.Stderr(), "folianta: cannot write standard output\n");
+}
+
 }  // namespace
 }  // namespace e2e
