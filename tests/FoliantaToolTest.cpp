@@ -114,6 +114,15 @@ protected:
         return Run(directory, arguments, "timeout -s KILL 60 ");
     }
 
+    // Runs the tool as Run does: it succeeds, says nothing on standard error and writes output.
+    void ExpectOutput(const fs::path& directory, const std::string& arguments, const std::string& output) {
+        SCOPED_TRACE(arguments);
+        TRun run = Run(directory, arguments);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Errors, "");
+        EXPECT_EQ(run.Output, output);
+    }
+
     // The index the reader writes when it starts on document in a directory of its own, and its page count.
     std::pair<std::string, std::size_t> ReadersIndex(const fs::path& directory, const std::string& document) {
         WriteFile(directory / "text.dta", document);
@@ -343,13 +352,7 @@ TEST_F(FoliantaTool, OptionsBeforeTheCommandWordBelongToTheCommand) {
         {"export -d doc.dta text -", "#START\nfirst page\n#B\nsecond page\n"},
         {"-d doc.dta export text -", "#START\nfirst page\n#B\nsecond page\n"},
     };
-    for (const auto& [arguments, output] : cases) {
-        SCOPED_TRACE(arguments);
-        TRun run = Run(work, arguments);
-        EXPECT_EQ(run.ExitCode, 0);
-        EXPECT_EQ(run.Errors, "");
-        EXPECT_EQ(run.Output, output);
-    }
+    for (const auto& [arguments, output] : cases) ExpectOutput(work, arguments, output);
 }
 
 // A pattern or page name typed with decomposed letters, as macOS writes them, finds the letters the
@@ -373,13 +376,7 @@ TEST_F(FoliantaTool, DecomposedLettersFindTheComposedOnes) {
          "K\xC3\x96TET:1: k\xC3\xB6tet \xC3\xA9s t\xC3\xB6"
          "bb\n"},
     };
-    for (const auto& [arguments, output] : cases) {
-        SCOPED_TRACE(arguments);
-        TRun run = Run(work, arguments);
-        EXPECT_EQ(run.ExitCode, 0);
-        EXPECT_EQ(run.Errors, "");
-        EXPECT_EQ(run.Output, output);
-    }
+    for (const auto& [arguments, output] : cases) ExpectOutput(work, arguments, output);
 }
 
 TEST_F(FoliantaTool, FailureKeepsAnExistingOutput) {

@@ -342,6 +342,22 @@ protected:
         return names;
     }
 
+    // Imports source with the options given: the document written, or (document empty) nothing written
+    // and exit 1; errors is what standard error says.
+    void ExpectImport(const std::string& options, const std::string& source, const std::string& document,
+                      const std::string& errors) {
+        WriteFile(work_ / "in.txt", source);
+        fs::remove(work_ / "out.dta");
+        TRun run = Run("import " + options + " in.txt out.dta");
+        EXPECT_EQ(run.Errors, errors);
+        EXPECT_EQ(run.ExitCode, document.empty() ? 1 : 0);
+        if (document.empty()) {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
+        } else {
+            EXPECT_EQ(ReadFile(work_ / "out.dta"), document);
+        }
+    }
+
     fs::path work_;
 };
 
@@ -473,16 +489,7 @@ TEST_F(SourceCommands, ImportsEachEncodingOrNamesIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        WriteFile(work_ / "in.txt", c.Source);
-        fs::remove(work_ / "out.dta");
-        TRun run = Run("import in.txt out.dta");
-        EXPECT_EQ(run.Errors, c.Errors);
-        EXPECT_EQ(run.ExitCode, c.Document.empty() ? 1 : 0);
-        if (c.Document.empty()) {
-            EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
-        } else {
-            EXPECT_EQ(ReadFile(work_ / "out.dta"), c.Document);
-        }
+        ExpectImport("", c.Source, c.Document, c.Errors);
     }
 }
 
@@ -521,16 +528,7 @@ TEST_F(SourceCommands, FromReadsTheNamedEncoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        WriteFile(work_ / "in.txt", c.Source);
-        fs::remove(work_ / "out.dta");
-        TRun run = Run("import " + c.Arguments + " in.txt out.dta");
-        EXPECT_EQ(run.Errors, c.Errors);
-        EXPECT_EQ(run.ExitCode, c.Document.empty() ? 1 : 0);
-        if (c.Document.empty()) {
-            EXPECT_EQ(Files(), (std::vector<std::string>{"in.txt"}));
-        } else {
-            EXPECT_EQ(ReadFile(work_ / "out.dta"), c.Document);
-        }
+        ExpectImport(c.Arguments, c.Source, c.Document, c.Errors);
     }
 
     TRun unknown = Run("import --from klingon in.txt out.dta");
