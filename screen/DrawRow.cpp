@@ -38,13 +38,6 @@ void TForm1::DrawRow(int row) {
     Canvas->Brush.Color = brush;
 }
 
-void TForm1::ApplyColorCode(unsigned char code) {
-    TCellColors colors =
-        AfterColorCode({Canvas->Font.Color, Canvas->Brush.Color}, code, Palette, AltBackColor);
-    Canvas->Font.Color = colors.Text;
-    Canvas->Brush.Color = colors.Back;
-}
-
 // Callers pass a link's row also when the link is out of view. A label is drawn only inside the text
 // area, so that it never paints over the status line or the margins: nothing outside the rows 0 to
 // RowCount - 1, and on its row only the characters of columns 0 to 79. The text area ends where the

@@ -34,7 +34,6 @@ public:
     void DrawStatusLine();
     void DrawRow(int row);
     void DrawLink(int column, int row, std::string_view label, bool selected);
-    void ApplyColorCode(unsigned char code);
 
     // Pages.
     void LoadPage(std::string_view name);

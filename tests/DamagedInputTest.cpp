@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "Bounded.h"
 #include "Fixture.h"
+#include "Missing.h"
 #include "Pixels.h"
 #include "screen/Geometry.h"
 #include "store/Encoder.h"
@@ -34,7 +36,8 @@ const std::int32_t StartOffset = static_cast<std::int32_t>(Document.find(StartLi
 const std::int32_t NextOffset = static_cast<std::int32_t>(Document.find("next page"));
 const std::int32_t PastTheEnd = static_cast<std::int32_t>(Document.size()) + 1000;
 
-// Slow machines and sanitizers take a few seconds at most; a hang or a quadratic scan takes far more.
+// Slow machines and sanitizers take a few seconds at most; a hang or a quadratic scan takes far more. A
+// case that reads a hostile file runs under this bound, so that a read that never ends fails it.
 constexpr auto Generous = std::chrono::seconds(60);
 
 std::string Int32Bytes(std::int32_t value) {
@@ -145,8 +148,6 @@ std::string FirstLine(const TForm1& form) {
     return form.PageLines.empty() ? "" : std::string(form.PageLines[0]);
 }
 
-// The growth of the process's resident memory at its peak while operation runs, or -1 where it cannot
-// be measured (a sanitizer's allocator keeps freed memory on purpose).
 #if defined(__SANITIZE_ADDRESS__)
 #define FOLIANTA_ADDRESS_SANITIZER
 #elif defined(__has_feature)
@@ -154,24 +155,28 @@ std::string FirstLine(const TForm1& form) {
 #define FOLIANTA_ADDRESS_SANITIZER
 #endif
 #endif
+// Whether the peak of the process's resident memory can be reset, so that the peak while an operation
+// runs can be read.
+bool PeakMemoryResets() {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;  // the peak becomes the present size
+    return static_cast<bool>(reset);
+}
+
+// The growth of the process's resident memory at its peak while operation runs, or -1 where it cannot be
+// measured.
 std::int64_t PeakMemoryGrowth(const std::function<void()>& operation) {
-#ifdef FOLIANTA_ADDRESS_SANITIZER
-    operation();
-    return -1;
-#else
     auto kilobytes = [](const char* field) -> std::int64_t {
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
             if (line.starts_with(field)) return std::stoll(line.substr(line.find(':') + 1));
         return -1;
     };
-    std::ofstream reset("/proc/self/clear_refs");
-    reset << "5" << std::flush;  // the peak becomes the present size
-    bool measurable = static_cast<bool>(reset);
+    bool measurable = PeakMemoryResets();
     std::int64_t before = kilobytes("VmRSS:");
     operation();
-    return measurable ? (kilobytes("VmHWM:") - before) * 1024 : -1;
-#endif
+    std::int64_t peak = kilobytes("VmHWM:");
+    return measurable && before >= 0 && peak >= 0 ? (peak - before) * 1024 : -1;
 }
 
 enum class TIndexAfter {
@@ -241,13 +246,18 @@ protected:
         }
     }
 
+    // Each case under its own bound, and in a directory of its own.
     void Run(const TDamagedCase& c) {
         SCOPED_TRACE(c.Name);
+        RunBounded(c.Name, Generous, [&] { RunCase(c); });
+        fs::remove_all(dir.Path());
+        fs::create_directory(dir.Path());
+    }
+
+    void RunCase(const TDamagedCase& c) {
         for (const TStep& step : c.Damage) step(dir.Path());
         TFileStamp data = Stamp(DocumentPath()), index = Stamp(dir / "text.idx");
-        auto started = std::chrono::steady_clock::now();
         Start();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, Generous);
         EXPECT_EQ(host.Errors, c.Errors);
         // START is loaded unless start-up failed before it: then nothing is shown.
         EXPECT_EQ(form->CurrentPage.Name.str(), c.Errors.empty() || !c.Start.empty() ? "START" : "");
@@ -260,10 +270,6 @@ protected:
         ExpectIndex(c.Index, index);
         EXPECT_EQ(Stamp(DocumentPath()), data);
         EXPECT_EQ(host.Errors, c.Errors);
-        form.reset();
-        host.Errors.clear();
-        fs::remove_all(dir.Path());
-        fs::create_directory(dir.Path());
     }
 };
 
@@ -307,17 +313,19 @@ std::string MarkupGarbage(std::size_t count, unsigned seed) {
 
 TEST_F(DamagedInput, GarbagePagesAllLoad) {
     for (const char* first : {"#", "x"}) {
-        WriteFile(DocumentPath(), first + MarkupGarbage(1 << 18, 9));
-        Start();
-        ASSERT_TRUE(host.Errors.empty());
-        EXPECT_EQ(form->Encoded, *first != '#');
-        EXPECT_GT(form->PageIndex.size(), 100u);
-        for (const TIndexEntry& entry : form->PageIndex) {
-            form->LoadPage(entry.Name.str());
-            form->Paint();
-            EXPECT_LE(form->ScreenLines.size(), static_cast<std::size_t>(form->RowCount));
-        }
-        ExpectResponsive();
+        RunBounded(*first == '#' ? "plain" : "encoded", Generous, [&] {
+            WriteFile(DocumentPath(), first + MarkupGarbage(1 << 18, 9));
+            Start();
+            ASSERT_TRUE(host.Errors.empty());
+            EXPECT_EQ(form->Encoded, *first != '#');
+            EXPECT_GT(form->PageIndex.size(), 100u);
+            for (const TIndexEntry& entry : form->PageIndex) {
+                form->LoadPage(entry.Name.str());
+                form->Paint();
+                EXPECT_LE(form->ScreenLines.size(), static_cast<std::size_t>(form->RowCount));
+            }
+            ExpectResponsive();
+        });
     }
 }
 
@@ -374,7 +382,8 @@ TEST_F(DamagedInput, IndexOnAFullDisk) {
 }
 
 // The page store keeps 255 characters of a line and reads past the rest, so a line of 100 MiB needs no
-// memory that grows with it, also when every stored byte decodes to three characters.
+// memory that grows with it, also when every stored byte decodes to three characters. Where the memory
+// cannot be measured the line is still read, and the test then says why its bound was not checked.
 class HugeLine : public DamagedInput, public testing::WithParamInterface<bool> {};
 
 TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
@@ -384,19 +393,37 @@ TEST_P(HugeLine, NeedsASmallMultipleOfItsSize) {
     std::string tail = "\n" + (encoded ? EncodeDocument("#NEXT\nafter\n") : "#NEXT\nafter\n");
     WriteRepeated(DocumentPath(), head, std::string(1 << 20, encoded ? '\0' : 'x'), Size >> 20, tail);
     TFileStamp data = Stamp(DocumentPath());
+#ifdef FOLIANTA_ADDRESS_SANITIZER
+    const bool measurable = false;
+#else
+    const bool measurable = PeakMemoryResets();
+#endif
 
-    std::int64_t growth = PeakMemoryGrowth([&] { Start(); });
-    if (growth >= 0) {
-        EXPECT_LT(growth, std::int64_t{16} << 20);
-    }
-    EXPECT_TRUE(host.Errors.empty());
-    EXPECT_EQ(form->Encoded, encoded);
-    ASSERT_EQ(form->PageLines.size(), 1u);
-    EXPECT_EQ(std::string(form->PageLines[0]), std::string(255, encoded ? ' ' : 'x'));
-    form->LoadPage("NEXT");
-    EXPECT_EQ(FirstLine(*form), "after");
-    ExpectResponsive();
+    RunBounded("reading a line of 100 MiB", Generous, [&] {
+        if (measurable) {
+            std::int64_t growth = PeakMemoryGrowth([&] { Start(); });
+            ASSERT_GE(growth, 0) << "the memory's peak could not be read";
+            EXPECT_LT(growth, std::int64_t{16} << 20);
+        } else {
+            Start();
+        }
+        EXPECT_TRUE(host.Errors.empty());
+        EXPECT_EQ(form->Encoded, encoded);
+        ASSERT_EQ(form->PageLines.size(), 1u);
+        EXPECT_EQ(std::string(form->PageLines[0]), std::string(255, encoded ? ' ' : 'x'));
+        form->LoadPage("NEXT");
+        EXPECT_EQ(FirstLine(*form), "after");
+        ExpectResponsive();
+    });
     EXPECT_EQ(Stamp(DocumentPath()), data);
+    if (measurable || HasFailure()) return;
+#ifdef FOLIANTA_ADDRESS_SANITIZER
+    // Not a failure in CI either: the sanitizer's allocator keeps freed memory on purpose, and the plain
+    // build of the same run checks the bound.
+    GTEST_SKIP() << "the memory bound is not checked: AddressSanitizer's allocator keeps freed memory";
+#else
+    FOLIANTA_MISSING("the memory bound is not checked: /proc/self/clear_refs cannot be written");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncoded, HugeLine, testing::Bool());

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Fixture.h"
@@ -83,32 +83,55 @@ protected:
     }
 };
 
-TEST_F(DrawRowTest, ColorCodesFollowTheRuleForEveryByte) {
+// Every byte as the code before a character, after the row's plain colour and after red: the background
+// is black below "a" and green from "a" on, the codes of the tables choose their palette entries or keep
+// the colour before them, and the codes repeat every 15 bytes on each side of "a" (but for the bytes 0 to
+// 3, which choose no colour where 15 to 18 do).
+TEST_F(DrawRowTest, EveryCodeByteColoursTheCharacterAfterIt) {
     StartPage({});
-    std::vector<int> undefined;
+    TTerminalFace face = TerminalFaceForPointSize(14);
+    struct TShown {
+        TColor AfterPlain, AfterRed, Back;
+        bool operator==(const TShown&) const = default;
+    };
+    // The colours of the "x" in column 0 or 1 of a row drawn from line.
+    auto drawX = [&](const std::string& line, int column) {
+        form->ScreenLines = {TLine(line)};
+        form->DrawRow(0);
+        int left = 12 + column * CW;
+        auto pixel = [&](bool ink) {
+            for (int y = 0; y < face.CellHeight(); ++y)
+                for (int x = 0; x < face.CellWidth(); ++x)
+                    if (face.Pixel('x', x, y) == ink) return Canvas().Pixel(left + x, 12 + y);
+            return Untouched;
+        };
+        TColor text = pixel(true), back = pixel(false);
+        EXPECT_TRUE(CellShows(Canvas(), left, 12, face, 'x', text, back));
+        return std::pair{text, back};
+    };
+    std::array<TShown, 256> shown;
     for (int c = 0; c < 256; ++c) {
-        Canvas().Font.Color = Untouched;
-        Canvas().Brush.Color = Untouched;
-        form->ApplyColorCode(static_cast<unsigned char>(c));
         SCOPED_TRACE(c);
-        EXPECT_EQ(Canvas().Brush.Color, c < 'a' ? clBlack : PaletteColor(2, Green));
-        int index = (c < 'a' ? c - 4 : c - 6) % 15;
-        if (index >= 1 && index <= 14) {
-            EXPECT_EQ(Canvas().Font.Color, form->Palette[index]);
-        } else {
-            EXPECT_EQ(Canvas().Font.Color, Untouched);
-            undefined.push_back(c);
+        std::string code{'^', static_cast<char>(c)};
+        auto [afterPlain, back] = drawX(code + "x", 0);
+        auto [afterRed, backAfterRed] = drawX("^Ly" + code + "x", 1);
+        shown[c] = {afterPlain, afterRed, back};
+        EXPECT_EQ(back, PixelOf(c < 'a' ? clBlack : Green));
+        EXPECT_EQ(backAfterRed, back);
+        if (c - 15 >= 4 && (c < 'a') == (c - 15 < 'a')) {
+            EXPECT_EQ(shown[c], shown[c - 15]);
         }
     }
-    std::vector<int> expected(NoColorCodes.begin(), NoColorCodes.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(undefined, expected) << "the codes that keep the text colour";
     for (std::size_t index = 1; index < CodesOfIndex.size(); ++index)
         for (char c : CodesOfIndex[index]) {
-            form->ApplyColorCode(static_cast<unsigned char>(c));
-            EXPECT_EQ(Canvas().Font.Color, form->Palette[index]) << c;
-            EXPECT_EQ(Canvas().Brush.Color, c >= 'a' ? PaletteColor(2, Green) : clBlack) << c;
+            const TShown& s = shown[static_cast<unsigned char>(c)];
+            EXPECT_EQ(s.AfterPlain, PixelOf(form->Palette[index])) << c;
+            EXPECT_EQ(s.AfterRed, PixelOf(form->Palette[index])) << c;
         }
+    for (unsigned char c : NoColorCodes) {
+        EXPECT_EQ(shown[c].AfterPlain, PixelOf(LightGrey)) << int(c);
+        EXPECT_EQ(shown[c].AfterRed, PixelOf(LightRed)) << int(c);
+    }
 }
 
 struct RowCase {

@@ -5,11 +5,12 @@ Exports the demo, opens its index page, checks that every link's cells show the 
 (yellow on black) where the page puts them and that the text around them keeps its own colours, then
 follows a link and checks that the target page shows. A second document has pages whose names differ only
 in case: every link of every page names a file of the site exactly, no two files differ only in case (so
-the site works where case is ignored, as on a USB stick), and each link opens its own page. When Chromium
-or its driver is missing it fails in CI (the environment defines CI) and elsewhere exits 77, a skip for
-CTest, saying so. --screenshot PATH also keeps the picture of the start page.
+the site works where case is ignored, as on a USB stick), and each link opens its own page. When Chromium,
+its driver, Selenium or PIL is missing it fails in CI (the environment defines CI) and elsewhere exits 77,
+a skip for CTest, saying so. --screenshot PATH also keeps the picture of the start page.
 """
 import argparse
+import importlib.util
 import io
 import os
 import re
@@ -138,8 +139,9 @@ def main():
     parser.add_argument("--document", required=True, help="the demo document")
     parser.add_argument("--screenshot", help="where to keep the picture of the start page")
     args = parser.parse_args()
-    if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        missing = "chromium or chromedriver is not installed (scripts/deps.sh installs them)"
+    modules = all(importlib.util.find_spec(name) for name in ("selenium", "PIL"))
+    if not shutil.which("chromium") or not shutil.which("chromedriver") or not modules:
+        missing = "chromium, chromedriver, Selenium or PIL is not installed (scripts/deps.sh installs them)"
         if "CI" in os.environ:
             print(f"missing in CI: {missing}")
             return 1

@@ -10,8 +10,11 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&
 deb=$(ls "$out"/*.deb)
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 dpkg-deb --info "$deb" | grep -q "^ Depends: .*libsdl2" || { echo "FAIL: no library dependencies found" >&2; exit 1; }
-lintian --no-tag-display-limit "$deb" | tee "$out/lintian.log"
-if grep -q "^E: " "$out/lintian.log"; then
-    echo "FAIL: lintian reports errors" >&2
+# lintian's own status too: a lintian that is missing or does not finish reports no error to find.
+status=0
+lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || status=$?
+cat "$out/lintian.log"
+if [ "$status" -ne 0 ] || grep -q "^E: " "$out/lintian.log"; then
+    echo "FAIL: lintian exits with $status or reports errors" >&2
     exit 1
 fi

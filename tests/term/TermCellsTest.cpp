@@ -1,7 +1,9 @@
 // The terminal backend without a terminal: the cells recorded from the form's drawing against its
-// pixels, the bytes written for a link move, and the key and mouse sequences of real terminals.
+// pixels, the bytes written for a link move, the palette's colours in 16 colours, and the key and mouse
+// sequences of real terminals.
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "vcl/HeadlessCellHost.h"
 #include "vcl/KeyRules.h"
 #include "vcl/TermCells.h"
+#include "vcl/TermColors.h"
 #include "vcl/TermInput.h"
 #include "vcl/TermScreen.h"
 #include "vcl/TerminalFont.h"
@@ -125,6 +128,24 @@ TEST_F(TermForm, AScrollMovesTheRowsInTheTerminalAndWritesTheNewOne) {
             << bytes;
         std::string_view rows = std::string_view(bytes).substr(bytes.find("\x1b[r") + 3);
         EXPECT_LE(PrintedCharacters(rows), 80u) << "the row that comes in, and no other";
+    }
+}
+
+// In a 16-colour terminal each palette colour is the ANSI colour of its hue (ANSI's bits: red 1, green 2,
+// blue 4) in the bright half (90-97, 100-107) when a channel is full; the dark grey is ANSI's bright black.
+TEST(TermColors, SixteenColoursKeepThePalettesHues) {
+    for (TColor color : DosPalette) {
+        TRgb rgb = PixelOf(color);
+        int red = rgb >> 16 & 255, green = rgb >> 8 & 255, blue = rgb & 255;
+        bool grey = rgb == 0x808080;
+        int hue = grey ? 0 : (red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0);
+        int bright = grey || red == 255 || green == 255 || blue == 255 ? 60 : 0;
+        std::string text, back;
+        AppendColors(text, TColorDepth::Ansi16, &color, nullptr);
+        AppendColors(back, TColorDepth::Ansi16, nullptr, &color);
+        SCOPED_TRACE(testing::Message() << "colour " << std::hex << rgb);
+        EXPECT_EQ(text, "\x1b[" + std::to_string(30 + bright + hue) + "m");
+        EXPECT_EQ(back, "\x1b[" + std::to_string(40 + bright + hue) + "m");
     }
 }
 

@@ -2,9 +2,12 @@
 """The reader in a terminal, in tmux: keys and mouse sent as a terminal sends them, and every step's
 cells (character, text colour, background) compared with the cells of the headless form for the same
 input (folianta_replay); colours in a 24-bit and in a 16-colour terminal; a resize; a terminal too
-small; and the terminal as found after every way out.
+small; and the terminal as found after every way out. The colours expected for each palette entry are
+those the terminal backend writes (folianta_term_color_table). Without tmux it fails in CI (the environment
+defines CI) and elsewhere exits 77, a skip for CTest, saying so.
 
-    term_test.py --reader build/folianta --replay build/tests/web/folianta_replay --demo build/demo
+    term_test.py --reader build/folianta --replay build/tests/web/folianta_replay \
+        --colors build/tests/term/folianta_term_color_table --demo build/demo
 """
 
 import argparse
@@ -19,18 +22,15 @@ import time
 import unittest
 
 TIMEOUT = 10  # seconds for any condition the test waits for
+SKIP = 77
 ARGS = None
+COLORS = None  # per palette colour 0xRRGGBB: its text colour and background as tmux shows them, at each depth
 
 VK_RETURN, VK_ESCAPE, VK_NEXT = 13, 27, 34
 VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN = 37, 38, 39, 40
 VK_ADD, VK_SUBTRACT, VK_F1 = 107, 109, 112
 SS_ALT, SS_CTRL = 2, 4
 CELL_WIDTH, CELL_HEIGHT, MARGIN = 10, 18, 12  # the cell at the reader's starting font size
-
-# The DOS palette, and the ANSI colour a 16-colour terminal shows for each entry.
-PALETTE = [0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-           0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF]
-ANSI_OF_DOS = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
 
 
 def read(path):
@@ -217,8 +217,23 @@ class Replay:
         return grids
 
 
-def expected_colour(rgb, direct):
-    return ("rgb", rgb) if direct else ("ansi", ANSI_OF_DOS[PALETTE.index(rgb)])
+def colour_table(program):
+    """The colours the terminal backend sets for each palette entry, read back as a terminal keeps them:
+    {0xRRGGBB: {"ansi16": (text, background), "direct": (text, background)}}."""
+    table = {}
+    lines = subprocess.run([program], capture_output=True, text=True, check=True, timeout=TIMEOUT).stdout
+    for line in lines.splitlines():
+        rgb, ansi16, direct = line.split("\t")
+        table[int(rgb, 16)] = {depth: parse_capture(sequence + "x")[0][0][1:]
+                               for depth, sequence in (("ansi16", ansi16), ("direct", direct))}
+    if len(table) != 16:
+        raise SystemExit(f"{program} gives {len(table)} palette colours, not 16")
+    return table
+
+
+def expected_colours(fg, bg, direct):
+    depth = "direct" if direct else "ansi16"
+    return COLORS[fg][depth][0], COLORS[bg][depth][1]
 
 
 def difference(shown, grid, direct):
@@ -227,21 +242,12 @@ def difference(shown, grid, direct):
     for r, row in enumerate(grid):
         for c, (ch, fg, bg) in enumerate(row):
             got = shown[r][c] if r < len(shown) and c < len(shown[r]) else None
-            want = (ch, expected_colour(fg, direct), expected_colour(bg, direct))
+            want = (ch, *expected_colours(fg, bg, direct))
             if got is None or got[0] != want[0] or got[2] != want[2] or (ch != " " and got[1] != want[1]):
                 return f"cell ({c}, {r}): shown {got}, expected {want}"
     return None
 
 
-def have_tmux():
-    if shutil.which("tmux"):
-        return True
-    if os.environ.get("CI"):
-        raise SystemExit("tmux is missing (Debian package tmux, installed by scripts/deps.sh)")
-    return False
-
-
-@unittest.skipUnless(have_tmux(), "tmux is missing (Debian package tmux)")
 class TerminalTest(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="folianta-term-")
@@ -416,14 +422,23 @@ class TerminalTest(unittest.TestCase):
 
 
 def main():
-    global ARGS
+    global ARGS, COLORS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--reader", required=True)
     parser.add_argument("--replay", required=True)
+    parser.add_argument("--colors", required=True, help="the folianta_term_color_table program")
     parser.add_argument("--demo", required=True, help="a folder with the demo's text.dta")
     ARGS, rest = parser.parse_known_args()
-    for name in ("reader", "replay", "demo"):
+    for name in ("reader", "replay", "colors", "demo"):
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    if not shutil.which("tmux"):
+        missing = "tmux is not installed (Debian package tmux, scripts/deps.sh installs it)"
+        if "CI" in os.environ:
+            print(f"missing in CI: {missing}")
+            sys.exit(1)
+        print(f"missing: {missing} (a failure in CI)")
+        sys.exit(SKIP)
+    COLORS = colour_table(ARGS.colors)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
