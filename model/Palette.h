@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 // A colour: its pixel 0x00RRGGBB in the low three bytes and, for a colour of the palette, its index in
@@ -34,6 +36,16 @@ constexpr std::array<TRgb, 16> DosPalette = [] {
     for (int i = 0; i < 16; ++i) colors[i] = PaletteColor(i, pixels[i]);
     return colors;
 }();
+
+// A palette colour as a terminal's SGR parameter of the 16 ANSI colours: 30-37 and 90-97 for the text,
+// 40-47 and 100-107 for the background. The ANSI order differs from the DOS one in where it puts blue
+// and red (DOS 1 is blue, ANSI 1 is red).
+constexpr int AnsiSgrOf(TRgb color, bool background) {
+    constexpr std::array<int, 16> ansiOfDos = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    assert(PaletteIndexOf(color) >= 0);
+    int ansi = ansiOfDos[static_cast<std::size_t>(PaletteIndexOf(color))];
+    return (ansi < 8 ? 30 + ansi : 90 + ansi - 8) + (background ? 10 : 0);
+}
 
 constexpr TRgb BlackBackground = DosPalette[0];
 // The background of the lower-case colour codes: the palette's green.

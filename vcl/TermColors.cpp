@@ -1,6 +1,5 @@
 #include "vcl/TermColors.h"
 
-#include <cassert>
 #include <string_view>
 
 #include "model/Palette.h"
@@ -12,20 +11,9 @@ TColorDepth ColorDepthAnnounced(const char* colorTerm) {
 
 namespace {
 
-// The ANSI colour of each DOS colour: the two orders differ (DOS 1 is blue, ANSI 1 is red).
-constexpr int AnsiOfDos[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 void AppendParameter(std::string& out, int value) {
     if (out.back() != '[') out += ';';
     out += std::to_string(value);
-}
-
-// 30-37 and 90-97 for the text, 40-47 and 100-107 for the background.
-void AppendAnsi(std::string& out, TColor color, int base) {
-    int dos = PaletteIndexOf(color);
-    assert(dos >= 0);
-    int ansi = AnsiOfDos[dos];
-    AppendParameter(out, ansi < 8 ? base + ansi : base + 60 + ansi - 8);
 }
 
 void AppendDirect(std::string& out, TColor color, int selector) {
@@ -46,8 +34,8 @@ void AppendColors(std::string& out, TColorDepth depth, const TColor* text, const
         if (text) AppendDirect(out, *text, 38);
         if (back) AppendDirect(out, *back, 48);
     } else {
-        if (text) AppendAnsi(out, *text, 30);
-        if (back) AppendAnsi(out, *back, 40);
+        if (text) AppendParameter(out, AnsiSgrOf(*text, false));
+        if (back) AppendParameter(out, AnsiSgrOf(*back, true));
     }
     out += 'm';
 }
