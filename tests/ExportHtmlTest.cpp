@@ -425,11 +425,12 @@ TEST_F(ExportHtml, AnEditedListHasOnlyPageFilesRemoved) {
 }
 
 // Nothing is written into the folder before the commit: what is put into it while the site is written is
-// kept, and a folder that was empty and no longer is stays as it is, the export failing.
+// kept. An empty folder is written into, not replaced: it keeps its permissions.
 TEST_F(ExportHtml, FilesPutInDuringTheExportAreKept) {
     WriteFile("text.dta", PageOf("START", {"x"}));
     ExportHtmlSite("text.dta", "site", {});
     fs::create_directory("empty");
+    fs::permissions("empty", fs::perms(0750));
     {
         THtmlSiteExport again("text.dta", "site", {});
         THtmlSiteExport fresh("text.dta", "empty", {});
@@ -439,11 +440,14 @@ TEST_F(ExportHtml, FilesPutInDuringTheExportAreKept) {
         WriteFile("site/late.html", "late page");
         WriteFile("empty/late.txt", "late");
         again.Commit();
-        EXPECT_THROW(fresh.Commit(), TFileError);
+        fresh.Commit();
     }
     EXPECT_EQ(ReadFile("site/late.txt"), "late");
     EXPECT_EQ(ReadFile("site/late.html"), "late page");
-    EXPECT_EQ(Files("empty"), (std::set<std::string>{"late.txt"}));
+    std::set<std::string> expected = Files("site");  // the same site and a late file beside it
+    expected.erase("late.html");
+    EXPECT_EQ(Files("empty"), expected);
+    EXPECT_EQ(fs::status("empty").permissions(), fs::perms(0750));
     EXPECT_EQ(Files("."), (std::set<std::string>{"text.dta", "site", "empty"})) << "no temporary left";
 }
 

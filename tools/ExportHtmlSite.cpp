@@ -30,8 +30,8 @@ constexpr std::size_t SiteListLimit = 64 << 20;
 
 // What outDir is when the export starts.
 enum class TTarget {
-    New,       // missing or empty: the temporary folder takes its place
-    Listed,    // an export with its list
+    New,       // missing: the temporary folder takes its place
+    Listed,    // an export with its list, or an empty folder (an export of nothing, kept as the user made it)
     Unlisted,  // an export from before exports kept a list
 };
 
@@ -177,9 +177,14 @@ struct THtmlSiteExport::TState {
         if (fs::is_symlink(status)) Fail("a symbolic link, not a folder; name the folder it leads to");
         if (!fs::is_directory(status)) Fail("it is not a folder");
         if (fs::path full = fs::canonical(folder, error); !error) Folder = full;
-        if (fs::is_empty(Folder, error) && !error) return;
         FolderFd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (FolderFd < 0) Fail(SystemReason());
+        // An empty folder is written into rather than replaced, so that its permissions, owner and place
+        // (the root of a mount) stay the user's.
+        if (fs::is_empty(Folder, error) && !error) {
+            Target = TTarget::Listed;
+            return;
+        }
         std::string list(HtmlSiteListName);
         if (IsRegularIn(FolderFd, list)) {
             Target = TTarget::Listed;

@@ -11,10 +11,11 @@
 
 // The export of a document into outDir, in two steps: Write makes the whole site in a hidden temporary
 // folder beside outDir, and Commit puts it in place.
-// - A missing or empty outDir: the temporary folder, the list of its files (HtmlSiteListName) included,
-//   takes its place.
-// - An earlier export (it holds its list; or, written before exports kept one, folianta.css and
-//   index.html): each new file replaces the file of its name, one rename each; the files of the old list
+// - A missing outDir: the temporary folder, the list of its files (HtmlSiteListName) included, takes its
+//   place.
+// - An empty folder, or an earlier export (it holds its list; or, written before exports kept one,
+//   folianta.css and index.html): each new file replaces the file of its name, one rename each; the files
+//   of the old list
 //   that the new site lacks (pages since removed from the document) are removed; the new list comes
 //   last. Nothing else in outDir is touched. An export without a list has nothing removed.
 // - Anything else is refused, and so is a folder in outDir where the site has a file. A symbolic link
