@@ -58,11 +58,11 @@ void Print(std::string& out, const TSearchHit& hit, bool color) {
 }
 
 int Search(const TSearchArguments& arguments) {
+    TOutput output;
     try {
         RefuseIrregularFile(arguments.Document);
         TSearchPattern pattern(arguments.Pattern, arguments.Options);
         bool color = UseColor(arguments.Color, STDOUT_FILENO);
-        TOutput output;
         std::size_t found = SearchDocument(arguments.Document, pattern, [&](const TSearchHit& hit) {
             Print(output.Text(), hit, color);
             output.Written();
@@ -72,6 +72,12 @@ int Search(const TSearchArguments& arguments) {
     } catch (const TPatternError& error) {
         ReportFailure(error.what());
     } catch (const EInOutError& error) {
+        // As grep does, the lines found before the document failed are printed, then the failure.
+        try {
+            output.Flush();
+        } catch (const TFileError& unwritten) {
+            ReportFailure(unwritten.what());
+        }
         ReportFailure("cannot read " + arguments.Document + ": " + Described(error));
     } catch (const TFileError& error) {
         ReportFailure(error.what());
