@@ -131,7 +131,10 @@ public:
     TSignalledTool(const fs::path& directory, const std::vector<std::string>& arguments, int ignored) {
         pid_ = ::fork();
         if (pid_ == 0) {
-            if (ignored) ::signal(ignored, SIG_IGN);
+            // The test itself may run with a signal ignored (a background job of a script ignores SIGINT and
+            // SIGQUIT): the command starts with each as a shell would give it, ignored only where asked.
+            for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+                ::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
             if (::chdir(directory.c_str()) != 0) _exit(126);
             int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);

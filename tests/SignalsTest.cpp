@@ -31,7 +31,9 @@ enum class THandling { Plain, Chained, IgnoredAtStart };
 int EndedBy(int signal, const std::string& folder, THandling handling) {
     pid_t pid = fork();
     if (pid == 0) {
-        if (handling == THandling::IgnoredAtStart) ::signal(signal, SIG_IGN);
+        // As a program starts from a shell: the test itself may run with the signal ignored (a background
+        // job of a script ignores SIGINT and SIGQUIT).
+        ::signal(signal, handling == THandling::IgnoredAtStart ? SIG_IGN : SIG_DFL);
         InstallTerminationHandlers();
         if (handling == THandling::Chained) {
             struct sigaction action {};

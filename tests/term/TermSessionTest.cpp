@@ -54,7 +54,8 @@ int SessionEndedBy(const TPty& pty, int signal, bool ignoredAtStart) {
     if (pid == 0) {
         rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        if (ignoredAtStart) ::signal(signal, SIG_IGN);
+        // The test itself may run with the signal ignored (a background job of a script ignores SIGINT).
+        ::signal(signal, ignoredAtStart ? SIG_IGN : SIG_DFL);
         InstallTerminationHandlers();
         if (!BeginTermSession(pty.Slave, pty.Slave, {"<enter>", "<leave>"}, -1)) _exit(2);
         ::raise(signal);
