@@ -144,8 +144,10 @@ TEST(Search, FindsWhatTheReaderShows) {
 }
 
 TEST(Search, RefusesPatternsItCannotLookFor) {
-    // The DOS symbols of the line structure stand for no byte a line can hold, as import takes them.
-    for (const char* pattern : {"", "\xFF", "a\xC3", "õ", "😀", "◙", "\n", "a\rb", "\x1A", "o\u0303"}) {
+    // The DOS symbols of the line structure stand for no byte a line can hold, as import takes them; a
+    // byte-order mark alone is empty once read as import reads it.
+    for (const char* pattern :
+         {"", "\xEF\xBB\xBF", "\xFF", "a\xC3", "õ", "😀", "◙", "\n", "a\rb", "\x1A", "o\u0303"}) {
         SCOPED_TRACE(pattern);
         EXPECT_THROW(TSearchPattern(pattern, Default), TPatternError);
     }

@@ -67,9 +67,10 @@ bool MayEndHiddenStretch(std::string_view text, std::size_t q) {
 
 TSearchPattern::TSearchPattern(std::string_view utf8, TSearchOptions options)
     : fold_(Folds[!options.CaseSensitive][options.FoldAccents]) {
-    if (utf8.empty()) throw TPatternError("the pattern is empty");
+    // Empty also where import's reading leaves nothing, as of a byte-order mark alone.
     for (char c : CodePage852FromUtf8(utf8))
         folded_ += static_cast<char>(fold_[static_cast<unsigned char>(c)]);
+    if (folded_.empty()) throw TPatternError("the pattern is empty");
 }
 
 std::vector<TSpan> TSearchPattern::Find(std::string_view shown) const {
