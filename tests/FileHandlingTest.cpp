@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/Files.h"
+#include "tests/Missing.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST(FileHandling, ASignalLeavesNoTemporaryAndAnIgnoredOneIsIgnored) {
 // Standard output on a full disk: every command that writes there fails and says so, with the exit status
 // it gives a failure; check and search answer 2, as grep does.
 TEST(FileHandling, AFullDiskIsAFailureForEveryCommand) {
-    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::is_character_file("/dev/full")) FOLIANTA_MISSING("/dev/full, the full disk of Linux");
     const struct {
         const char* Command;
         int ExitCode;

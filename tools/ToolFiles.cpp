@@ -117,7 +117,6 @@ TOutputFile::TOutputFile(const std::string& path) : path_(path) {
     try {
         pending_.emplace(target);
     } catch (const EInOutError& error) {
-        pending_.reset();
         fail(error);
     }
 }
