@@ -2,6 +2,7 @@
 // complete it always takes some, and while more may come it waits only on a start of bounded length; a
 // mouse report names a cell of the screen.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,9 @@ std::vector<TTermInput> DecodeAll(const TTermDecoder& decoder, std::string_view 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    bool console = data[0] & 1;
+    constexpr TKeyDialect dialects[] = {TKeyDialect::Xterm, TKeyDialect::Rxvt, TKeyDialect::LinuxConsole};
     std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    TTermDecoder decoder(console);
+    TTermDecoder decoder(dialects[data[0] % std::size(dialects)]);
     DecodeAll(decoder, bytes);
     return 0;
 }

@@ -65,8 +65,7 @@ public:
         : info_(ReadTermInfo(STDOUT_FILENO)),
           depth_(ColorDepthAnnounced(std::getenv("COLORTERM"))),
           screen_(depth_) {
-        // The Linux console sends ESC O P to ESC O S from the keypad; its F1 is ESC [ [ A.
-        decoder_ = TTermDecoder(info_.F1 != "\x1bOP");
+        decoder_ = TTermDecoder(KeyDialectOf(info_.F1));
     }
 
     void Attach(TForm& form) override {

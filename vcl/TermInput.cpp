@@ -64,12 +64,40 @@ std::optional<TTermInput> ControlKey(unsigned char c) {
     }
 }
 
-// The length of a UTF-8 character from its first byte.
+// A key that sends one byte below 0x80.
+std::optional<TTermInput> SevenBitKey(unsigned char c) {
+    if (c == 0x1b) return Key(VK_ESCAPE);
+    if (c < 0x20 || c == 0x7f) return ControlKey(c);
+    return PrintableKey(c);
+}
+
+std::optional<TTermInput> WithAlt(std::optional<TTermInput> key) {
+    if (key) key->Shift |= ssAlt;
+    return key;
+}
+
+// Alt as the eighth bit. xterm (eightBitInput, its default) and the Linux console with its meta key
+// set to "metabit" send Alt with a key as the key's byte plus 0x80; in a UTF-8 locale xterm sends that
+// byte as the character of that number, so Alt+X is "ø" (c3 b8). Such a byte that begins no UTF-8
+// character, and every character from U+0080 to U+00FF, is Alt with the key of its low seven bits:
+// Alt with the letters a to z is 0xE1 to 0xFA, or "á" to "ú". The letters of Latin-1 that some
+// keyboards type with a key of their own ("á", "é", "ö" in Hungarian, "ø" in Danish and Norwegian) read
+// as Alt keys too: the reader has no text entry, so they mean nothing else here, and only "ø" (Alt+X)
+// has an action.
+std::optional<TTermInput> EighthBitKey(unsigned char c) {
+    return WithAlt(SevenBitKey(c & 0x7f));
+}
+
+// The length of the UTF-8 character a byte begins; 0 for a byte that begins none.
 std::size_t Utf8Length(unsigned char lead) {
-    if (lead >= 0xf0) return 4;
-    if (lead >= 0xe0) return 3;
-    if (lead >= 0xc0) return 2;
-    return 1;
+    if (lead >= 0xc2 && lead <= 0xdf) return 2;
+    if (lead >= 0xe0 && lead <= 0xef) return 3;
+    if (lead >= 0xf0 && lead <= 0xf4) return 4;
+    return 0;
+}
+
+bool Utf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
 
 // The parameters of a CSI sequence: numbers separated by ";", missing ones 0.
@@ -90,32 +118,41 @@ TParameters ParametersOf(std::string_view text) {
     return p;
 }
 
-// "CSI n ~" keys of xterm, tmux and the Linux console.
-WORD TildeKey(int n) {
+// "CSI n ~" keys of xterm, tmux, rxvt and the Linux console.
+TTermInput TildeKey(int n, TKeyDialect dialect) {
     switch (n) {
         case 1:
         case 7:
-            return VK_HOME;
+            return Key(VK_HOME);
         case 2:
-            return VK_INSERT;
+            return Key(VK_INSERT);
         case 3:
-            return VK_DELETE;
+            return Key(VK_DELETE);
         case 4:
         case 8:
-            return VK_END;
+            return Key(VK_END);
         case 5:
-            return VK_PRIOR;
+            return Key(VK_PRIOR);
         case 6:
-            return VK_NEXT;
+            return Key(VK_NEXT);
         default:
             break;
     }
-    // F1 to F12 and on, with the gaps of the VT220 numbering (16 and 22 are none).
+    // The Menu key: xterm and rxvt send the code of the VT220's Do key (rxvt sends it for Shift+F6 too).
+    // The Linux console's keymap gives the Menu key nothing to send, and 29 there is Shift+F6.
+    if (n == 29 && dialect != TKeyDialect::LinuxConsole) return Key(VK_APPS);
+    // F1 to F12 and on, with the gaps of the VT220 numbering (16 and 22 are none). rxvt and the Linux
+    // console send Shift with F1 to F10 as F11 to F20; Shift with F1 and F2 cannot be told from F11 and
+    // F12, so the codes past F12 are Shift with F3 to F10.
     constexpr int functionKeys[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21,
                                     23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    for (int i = 0; i < static_cast<int>(std::size(functionKeys)); ++i)
-        if (functionKeys[i] == n) return FunctionKey(i + 1);
-    return 0;
+    for (int i = 0; i < static_cast<int>(std::size(functionKeys)); ++i) {
+        if (functionKeys[i] != n) continue;
+        int number = i + 1;
+        if (number > 12 && dialect != TKeyDialect::Xterm) return Key(FunctionKey(number - 10), ssShift);
+        return Key(FunctionKey(number));
+    }
+    return Key(0);
 }
 
 // The final byte shared by CSI and SS3 sequences: cursor keys, Home, End, the keypad's 5 with Num
@@ -176,6 +213,8 @@ WORD UnicodeKey(int code) {
             return VK_ADD;
         case 57412:
             return VK_SUBTRACT;
+        case 57363:
+            return VK_APPS;
         case 13:
             return VK_RETURN;
         case 27:
@@ -192,20 +231,39 @@ WORD UnicodeKey(int code) {
     }
 }
 
-std::optional<TTermInput> CsiKey(const TParameters& p, char final) {
+// rxvt's arrows with Shift (CSI a to d) and with Ctrl (SS3 a to d).
+WORD RxvtArrow(char final) {
+    return final >= 'a' && final <= 'd' ? CursorKey(static_cast<char>(final - 'a' + 'A')) : 0;
+}
+
+std::optional<TTermInput> CsiKey(const TParameters& p, char final, TKeyDialect dialect) {
     TShiftState shift = ModifiersOf(p[1]);
     switch (final) {
         case '~':
             if (p[0] == 27) return Key(UnicodeKey(p[2]), shift);  // xterm's modifyOtherKeys
-            return Key(TildeKey(p[0]), shift);
+            break;
+        // rxvt's function keys with Shift, Ctrl, or both, in place of the "~".
+        case '$':
+            shift = ssShift;
+            break;
+        case '^':
+            shift = ssCtrl;
+            break;
+        case '@':
+            shift = ssCtrl | ssShift;
+            break;
         case 'u':
             return Key(UnicodeKey(p[0]), shift);
         case 'Z':
             return Key(VK_TAB, ssShift);
         default:
             if (WORD vk = CursorKey(final)) return Key(vk, shift);
+            if (WORD vk = RxvtArrow(final)) return Key(vk, ssShift);
             return std::nullopt;
     }
+    TTermInput key = TildeKey(p[0], dialect);
+    key.Shift |= shift;
+    return key;
 }
 
 // SGR mouse report: button code with modifier bits, column and row from 1; M press, m release.
@@ -233,23 +291,35 @@ std::optional<TTermInput> MouseReport(const TParameters& p, char final) {
 
 }  // namespace
 
+TKeyDialect KeyDialectOf(std::string_view f1) {
+    if (f1 == "\x1b[[A") return TKeyDialect::LinuxConsole;
+    if (f1 == "\x1b[11~") return TKeyDialect::Rxvt;
+    return TKeyDialect::Xterm;
+}
+
 std::size_t TTermDecoder::Decode(std::string_view bytes, bool complete,
                                  std::optional<TTermInput>& input) const {
     input.reset();
     if (bytes.empty()) return 0;
     auto c = static_cast<unsigned char>(bytes[0]);
     if (c == 0x1b) return escape(bytes, complete, input);
-    if (c < 0x20 || c == 0x7f) {
-        input = ControlKey(c);
+    if (c < 0x80) {
+        input = SevenBitKey(c);
         return 1;
     }
-    if (c < 0x80) {
-        input = PrintableKey(c);
+    std::size_t length = Utf8Length(c), have = 1;
+    while (have < length && have < bytes.size() && Utf8Continuation(bytes[have])) ++have;
+    if (have < length && have == bytes.size() && !complete) return 0;  // the rest of a character may follow
+    if (have < length || length == 0) {
+        input = EighthBitKey(c);
         return 1;
+    }
+    // U+0080 to U+00FF: an Alt key's byte as xterm sends it in UTF-8.
+    if (c <= 0xc3) {
+        input = EighthBitKey(static_cast<unsigned char>((c & 0x1f) << 6 | (bytes[1] & 0x3f)));
+        return 2;
     }
     // A character of another script: a key, but none of the table's.
-    std::size_t length = Utf8Length(c);
-    if (bytes.size() < length) return complete ? bytes.size() : 0;
     input = Key(0);
     return length;
 }
@@ -272,8 +342,9 @@ std::size_t TTermDecoder::escape(std::string_view bytes, bool complete,
             if (final >= 'A' && final <= 'E') input = Key(FunctionKey(final - 'A' + 1));
             return 4;
         }
+        // rxvt ends a sequence with "$" for Shift, a byte that elsewhere goes between parameters and final.
         while (end < bytes.size() && end < MaxSequence && static_cast<unsigned char>(bytes[end]) >= 0x20 &&
-               static_cast<unsigned char>(bytes[end]) < 0x40)
+               static_cast<unsigned char>(bytes[end]) < 0x40 && bytes[end] != '$')
             ++end;
         if (end >= MaxSequence) return end;
         if (end == bytes.size()) return complete ? end : 0;
@@ -281,18 +352,20 @@ std::size_t TTermDecoder::escape(std::string_view bytes, bool complete,
         std::string_view body = bytes.substr(2, end - 2);
         if (kind == 'O') {
             TShiftState shift = body.empty() ? 0 : ModifiersOf(ParametersOf(body)[0]);
-            if (consoleKeypad_ && final >= 'P' && final <= 'S') {
+            if (dialect_ != TKeyDialect::Xterm && final >= 'P' && final <= 'S') {
                 constexpr WORD keypad[] = {VK_NUMLOCK, VK_DIVIDE, VK_MULTIPLY, VK_SUBTRACT};
                 input = Key(keypad[final - 'P'], shift);
             } else if (WORD vk = CursorKey(final)) {
                 input = Key(vk, shift);
             } else if (WORD kp = KeypadKey(final)) {
                 input = Key(kp, shift);
+            } else if (WORD arrow = RxvtArrow(final)) {
+                input = Key(arrow, ssCtrl);
             }
         } else if (!body.empty() && body[0] == '<') {
             if (final == 'M' || final == 'm') input = MouseReport(ParametersOf(body.substr(1)), final);
         } else {
-            input = CsiKey(ParametersOf(body), final);
+            input = CsiKey(ParametersOf(body), final, dialect_);
         }
         return end + 1;
     }

@@ -2,7 +2,9 @@
 // pixels, the bytes written for a link move, the palette's colours in 16 colours, and the key and mouse
 // sequences of real terminals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <ios>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "vcl/KeyRules.h"
 #include "vcl/TermCells.h"
 #include "vcl/TermColors.h"
+#include "vcl/TermInfo.h"
 #include "vcl/TermInput.h"
 #include "vcl/TermScreen.h"
 #include "vcl/TerminalFont.h"
@@ -186,6 +189,7 @@ TEST(TermInput, TheSequencesOfRealTerminals) {
         {"\x1bO5k", Key(VK_ADD, ssCtrl)},
         {"\x1bO5m", Key(VK_SUBTRACT, ssCtrl)},
         {"\x1b[57413;5u", Key(VK_ADD, ssCtrl)},  // kitty's keyboard protocol
+        {"\x1b[57412;5u", Key(VK_SUBTRACT, ssCtrl)},
         {"\x1bOr", Key(KeypadDigit(2).Vk)},
         {"\x1b[E", Key(VK_CLEAR)},  // keypad 5 with Num Lock off
         {"\x1bx", Key('X', ssAlt)},
@@ -194,7 +198,7 @@ TEST(TermInput, TheSequencesOfRealTerminals) {
         {"+", Key(VK_OEM_PLUS, ssShift)},  // the main keyboard's +: not the keypad's
         {"-", Key(VK_OEM_MINUS)},
         {"\x18", Key('X', ssCtrl)},
-        {"\xc3\xa9", Key(0)},  // a character of another script
+        {"\xd0\xb6", Key(0)},  // a character of another script
         {"\x1b[<0;45;9M", Mouse(K::MousePress, TMouseButton::mbLeft, 44, 8)},
         {"\x1b[<2;1;1m", Mouse(K::MouseRelease, TMouseButton::mbRight, 0, 0)},
         {"\x1b[<64;10;6M", Mouse(K::WheelUp, TMouseButton::mbLeft, 9, 5)},
@@ -226,14 +230,171 @@ TEST(TermInput, EscIsToldFromAnAltKeyByWhatFollows) {
     EXPECT_GT(decoder.Decode(endless, false, input), 0u) << "no sequence grows without end";
 }
 
-TEST(TermInput, TheLinuxConsolesKeypadWhereItsEntrySaysSo) {
-    TTermDecoder console(true);
-    std::optional<TTermInput> input;
-    console.Decode("\x1bOS", true, input);
-    EXPECT_EQ(input, Key(VK_SUBTRACT));
-    TTermDecoder xterm;
-    xterm.Decode("\x1bOS", true, input);
-    EXPECT_EQ(input, Key(VK_F4));
+// Alt with a letter in every form terminals send it. Only Alt+X has an action, but the decoder reports each
+// key as it is and leaves that to the key table.
+TEST(TermInput, AltWithAKeyInEveryFormTerminalsSendIt) {
+    const TSequenceCase cases[] = {
+        {"\x1bx", Key('X', ssAlt)},     // Alt as a prefix: metaSendsEscape, the Linux console, tmux
+        {"\xf8", Key('X', ssAlt)},      // the eighth bit: xterm in an 8-bit locale, the console's metabit
+        {"\xc3\xb8", Key('X', ssAlt)},  // "ø", the same in UTF-8: xterm's default in a UTF-8 locale
+        {"\x1b[27;3;120~", Key('X', ssAlt)},  // xterm's modifyOtherKeys
+        {"\x1b[120;3u", Key('X', ssAlt)},     // its formatOtherKeys form, and kitty's keyboard protocol
+        {"\xd8", Key('X', ssAlt | ssShift)},  // "Ø": Alt+Shift+X, which does nothing
+        {"\xc3\x98", Key('X', ssAlt | ssShift)},
+        {"\x1b[27;4;88~", Key('X', ssAlt | ssShift)},
+        {"\xe1", Key('A', ssAlt)},  // the first letter and the last: 0xE1 to 0xFA, "á" to "ú"
+        {"\xc3\xa1", Key('A', ssAlt)},
+        {"\xfa", Key('Z', ssAlt)},
+        {"\xc3\xba", Key('Z', ssAlt)},
+        {"\xc3\xa9", Key('I', ssAlt)},        // "é", typed on a Hungarian keyboard
+        {"\xb1", Key('1', ssAlt)},            // a digit: a byte that begins no UTF-8 character
+        {"\x98", Key('X', ssAlt | ssCtrl)},   // Ctrl+Alt+X, which AltGr+X also sends
+        {"\xc2\x9b", Key(VK_ESCAPE, ssAlt)},  // Alt+Esc: any Esc goes back
+        {"\xc5\x91", Key(0)},                 // "ő", past Latin-1: a character, no Alt key
+        {"\xe2\x82\xac", Key(0)},             // "€"
+    };
+    TTermDecoder decoder;
+    for (const TSequenceCase& c : cases) {
+        std::optional<TTermInput> input;
+        EXPECT_EQ(decoder.Decode(c.Bytes, true, input), c.Bytes.size()) << testing::PrintToString(c.Bytes);
+        EXPECT_EQ(input, std::optional(c.Input)) << testing::PrintToString(c.Bytes);
+    }
 }
 
+// A byte that may begin a UTF-8 character waits for the rest like an ESC; what does not continue it
+// makes it a key of its own.
+TEST(TermInput, AnEighthBitByteIsToldFromACharacterByWhatFollows) {
+    TTermDecoder decoder;
+    std::optional<TTermInput> input;
+    EXPECT_EQ(decoder.Decode("\xe1", false, input), 0u) << "more may follow";
+    EXPECT_EQ(decoder.Decode("\xe1\x82", false, input), 0u);
+    EXPECT_EQ(decoder.Decode("\xe1\x82", true, input), 1u);
+    EXPECT_EQ(input, Key('A', ssAlt));
+    EXPECT_EQ(decoder.Decode("\xe1x", false, input), 1u);
+    EXPECT_EQ(input, Key('A', ssAlt));
+    EXPECT_EQ(decoder.Decode("\xc3\xb8\xc3", false, input), 2u);
+    EXPECT_EQ(input, Key('X', ssAlt));
+}
+
+struct TDialectCase {
+    TKeyDialect Dialect;
+    std::string_view Bytes;
+    TTermInput Input;
+};
+
+// The keys whose codes differ among the families of terminals: the Menu key, Shift with the function
+// keys, the keypad's top row, and rxvt's own forms of modifiers.
+TEST(TermInput, EachDialectsOwnKeys) {
+    using D = TKeyDialect;
+    const TDialectCase cases[] = {
+        {D::Xterm, "\x1b[29~", Key(VK_APPS)},  // the Menu key: xterm, and tmux passing xterm's on
+        {D::Xterm, "\x1b[29;2~", Key(VK_APPS, ssShift)},
+        {D::Xterm, "\x1b[57363u", Key(VK_APPS)},  // kitty
+        {D::Rxvt, "\x1b[29~", Key(VK_APPS)},
+        {D::LinuxConsole, "\x1b[29~", Key(FunctionKey(6), ssShift)},  // its Menu key sends nothing
+        {D::Xterm, "\x1b[21;2~", Key(VK_F10, ssShift)},
+        {D::Xterm, "\x1b[34~", Key(FunctionKey(20))},
+        {D::LinuxConsole, "\x1b[34~", Key(VK_F10, ssShift)},  // Shift+F10, the console's context menu key
+        {D::Rxvt, "\x1b[34~", Key(VK_F10, ssShift)},
+        {D::LinuxConsole, "\x1b[25~", Key(FunctionKey(3), ssShift)},
+        {D::LinuxConsole, "\x1b[23~", Key(FunctionKey(11))},
+        {D::Rxvt, "\x1b[11^", Key(VK_F1, ssCtrl)},
+        {D::Rxvt, "\x1b[23$", Key(FunctionKey(11), ssShift)},
+        {D::Rxvt, "\x1b[25^", Key(FunctionKey(3), ssShift | ssCtrl)},
+        {D::Rxvt, "\x1b[6@", Key(VK_NEXT, ssShift | ssCtrl)},
+        {D::Rxvt, "\x1b[b", Key(VK_DOWN, ssShift)},
+        {D::Rxvt, "\x1bOa", Key(VK_UP, ssCtrl)},
+        {D::LinuxConsole, "\x1bOS", Key(VK_SUBTRACT)},  // the keypad's top row
+        {D::LinuxConsole, "\x1bOP", Key(VK_NUMLOCK)},
+        {D::Rxvt, "\x1bOS", Key(VK_SUBTRACT)},
+        {D::Xterm, "\x1bOS", Key(VK_F4)},
+    };
+    for (const TDialectCase& c : cases) {
+        TTermDecoder decoder(c.Dialect);
+        std::optional<TTermInput> input;
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(c.Bytes) << " dialect " << static_cast<int>(c.Dialect));
+        EXPECT_EQ(decoder.Decode(c.Bytes, true, input), c.Bytes.size());
+        EXPECT_EQ(input, std::optional(c.Input));
+    }
+}
+
+// The dialect comes from the terminfo entry TERM names.
+TEST(TermInput, TheDialectOfATerminfoEntry) {
+    const std::pair<const char*, TKeyDialect> entries[] = {
+        {"xterm-256color", TKeyDialect::Xterm}, {"tmux-256color", TKeyDialect::Xterm},
+        {"screen", TKeyDialect::Xterm},         {"vt100", TKeyDialect::Xterm},
+        {"rxvt-unicode", TKeyDialect::Rxvt},    {"linux", TKeyDialect::LinuxConsole},
+    };
+    const char* saved = std::getenv("TERM");
+    std::string term = saved ? saved : "";
+    for (auto [name, dialect] : entries) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(::setenv("TERM", name, 1), 0);
+        EXPECT_EQ(KeyDialectOf(ReadTermInfo(STDERR_FILENO).F1), dialect);
+    }
+    saved ? ::setenv("TERM", term.c_str(), 1) : ::unsetenv("TERM");
+}
+
+// Through the key table: every form of Alt+X ends the reader, and the Menu key goes back as the context
+// menu key does.
+TEST_F(TermForm, AltXEndsTheReaderAndTheMenuKeyGoesBack) {
+    TTermDecoder decoder;
+    auto press = [&](std::string_view bytes) {
+        std::optional<TTermInput> input;
+        ASSERT_EQ(decoder.Decode(bytes, true, input), bytes.size());
+        ASSERT_TRUE(input);
+        form->KeyDown(input->Key, input->Shift);
+    };
+    for (std::string_view altX : {"\x1bx", "\xf8", "\xc3\xb8", "\x1b[27;3;120~", "\x1b[120;3u"}) {
+        SetUp();  // a reader of its own for each
+        press(altX);
+        EXPECT_TRUE(form->Closed()) << testing::PrintToString(altX);
+    }
+    SetUp();
+    press("\xc3\x98");
+    press("\xc3\xa1");
+    EXPECT_FALSE(form->Closed()) << "Alt+Shift+X and Alt+A do nothing";
+    press("\r");
+    ASSERT_EQ(form->History.size(), 1u);
+    press("\x1b[29~");
+    EXPECT_EQ(form->History.size(), 0u);
+    EXPECT_FALSE(form->Closed());
+}
+
+// What COLORTERM says the terminal takes.
+TEST(TermColors, TheColourDepthCOLORTERMAnnounces) {
+    const std::pair<const char*, TColorDepth> cases[] = {
+        {"truecolor", TColorDepth::Direct}, {"24bit", TColorDepth::Direct}, {nullptr, TColorDepth::Ansi16},
+        {"", TColorDepth::Ansi16},          {"yes", TColorDepth::Ansi16},   {"256color", TColorDepth::Ansi16},
+    };
+    for (auto [announced, depth] : cases)
+        EXPECT_EQ(ColorDepthAnnounced(announced), depth) << (announced ? announced : "(not set)");
+}
+
+// Each DOS colour and the SGR sequences a 16-colour terminal is sent for it, as text and as background.
+TEST(TermColors, TheSixteenColoursAsTheTerminalIsSentThem) {
+    struct TColourCase {
+        const char* Name;
+        std::string_view Text, Back;
+    };
+    const TColourCase cases[16] = {
+        {"black", "\x1b[30m", "\x1b[40m"},        {"blue", "\x1b[34m", "\x1b[44m"},
+        {"green", "\x1b[32m", "\x1b[42m"},        {"cyan", "\x1b[36m", "\x1b[46m"},
+        {"red", "\x1b[31m", "\x1b[41m"},          {"magenta", "\x1b[35m", "\x1b[45m"},
+        {"brown", "\x1b[33m", "\x1b[43m"},        {"light grey", "\x1b[37m", "\x1b[47m"},
+        {"dark grey", "\x1b[90m", "\x1b[100m"},   {"light blue", "\x1b[94m", "\x1b[104m"},
+        {"light green", "\x1b[92m", "\x1b[102m"}, {"light cyan", "\x1b[96m", "\x1b[106m"},
+        {"light red", "\x1b[91m", "\x1b[101m"},   {"light magenta", "\x1b[95m", "\x1b[105m"},
+        {"yellow", "\x1b[93m", "\x1b[103m"},      {"white", "\x1b[97m", "\x1b[107m"},
+    };
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        std::string text, back;
+        AppendColors(text, TColorDepth::Ansi16, &DosPalette[i], nullptr);
+        AppendColors(back, TColorDepth::Ansi16, nullptr, &DosPalette[i]);
+        EXPECT_EQ(text, cases[i].Text);
+        EXPECT_EQ(back, cases[i].Back);
+    }
+}
 }  // namespace
