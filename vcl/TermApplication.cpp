@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,9 @@ constexpr std::string_view MouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view MouseOff = "\x1b[?1006l\x1b[?1000l";
 constexpr std::string_view PlainColors = "\x1b[0m";
 constexpr std::string_view ClearScreen = "\x1b[0m\x1b[H\x1b[2J";
+// The most rows of a terminal without an alternate screen that are scrolled away at the start, which
+// keeps the modes the session writes within its fixed buffer.
+constexpr int MaxScrolledRows = 600;
 
 struct TSize {
     int Columns = 0;
@@ -55,6 +59,17 @@ std::string Printable(std::string_view text) {
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
     return out;
+}
+
+// The alternate screen where the terminal has one: leaving it shows the shell's screen as it was. Where
+// it has none (the Linux console, vt100) the shell's lines are scrolled up out of the screen, into the
+// terminal's scrollback where it keeps one, rather than erased; on the way out the reader's screen is
+// cleared and the cursor put at its top-left corner, so that the shell goes on below its own lines as
+// after a `clear`.
+std::string ScreenOfItsOwn(const TTermInfo& info) {
+    if (!info.EnterScreen.empty()) return info.EnterScreen;
+    int rows = std::clamp(TerminalSize(STDOUT_FILENO).Rows, 1, MaxScrolledRows);
+    return "\x1b[" + std::to_string(rows) + ";1H" + std::string(static_cast<std::size_t>(rows), '\n');
 }
 
 }  // namespace
@@ -113,10 +128,16 @@ private:
 };
 
 int TTermHost::Run() {
+    // A terminal that cannot show the screen is told so on standard error, and nothing is written to it.
+    if (!info_.Refusal.empty()) {
+        std::fprintf(stderr, "folianta: cannot show the reader in this terminal: %s\n",
+                     info_.Refusal.c_str());
+        return 1;
+    }
     if (closing_) return 0;
     if (pipe(wake_) != 0) return 1;
     TTermModes modes;
-    modes.Enter = info_.EnterScreen + info_.KeypadOn + "\x1b=" + info_.HideCursor + std::string(MouseOn) +
+    modes.Enter = ScreenOfItsOwn(info_) + info_.KeypadOn + "\x1b=" + info_.HideCursor + std::string(MouseOn) +
                   std::string(ClearScreen);
     modes.Leave = std::string(MouseOff) + std::string(PlainColors) + info_.ShowCursor + info_.KeypadOff +
                   "\x1b>" + (info_.LeaveScreen.empty() ? std::string(ClearScreen) : info_.LeaveScreen);

@@ -14,7 +14,7 @@
 namespace {
 
 // What the handlers need, kept where a signal handler may read it: fixed buffers, no allocation.
-constexpr std::size_t MaxModes = 256;
+constexpr std::size_t MaxModes = 1024;
 struct TSession {
     int In = -1;
     int Out = -1;
