@@ -251,7 +251,13 @@ constexpr std::string_view ShellLines[] = {"$ ls", "notes.txt  text.dta", "$ fol
 TEST(TermEntries, EveryTerminalIsLeftAsTheShellHadIt) {
     TTempDir dir;
     CopyDemo(dir);
-    for (std::string term : {"xterm-256color", "tmux-256color", "linux", "vt100"}) {
+    // Each ended with Alt+X in a form of its own: xterm's in a UTF-8 locale ("ø"), xterm's
+    // modifyOtherKeys, the Linux console's, and the eighth bit of an 8-bit locale.
+    const std::pair<std::string, std::string_view> terminals[] = {{"xterm-256color", "\xc3\xb8"},
+                                                                  {"tmux-256color", "\x1b[27;3;120~"},
+                                                                  {"linux", "\x1bx"},
+                                                                  {"vt100", "\xf8"}};
+    for (const auto& [term, altX] : terminals) {
         SCOPED_TRACE(term);
         TEmulator terminal;
         for (std::string_view line : ShellLines) {
@@ -260,7 +266,7 @@ TEST(TermEntries, EveryTerminalIsLeftAsTheShellHadIt) {
         }
         TReaderOnPty reader(dir, term, "");
         ASSERT_TRUE(reader.WaitForText("Tamrisk")) << "the reader's first screen";
-        reader.Type("\x1bx");  // Alt+X
+        reader.Type(altX);
         TRun run = reader.Finish();
         ASSERT_EQ(run.ExitCode, 0) << run.Errors;
         EXPECT_TRUE(reader.SettingsAsFound());
