@@ -3,9 +3,9 @@
 cells (character, text colour, background) compared with the cells of the headless form for the same
 input (folianta_replay), its rows fitted to the terminal's as the terminal backend fits them; colours in
 a 24-bit and in a 16-colour terminal; the rows following the terminal's size as it is resized; a
-terminal too small; and the terminal as found after every way out. The colours expected for each palette entry are
-those the terminal backend writes (folianta_term_color_table). Without tmux it fails in CI (the environment
-defines CI) and elsewhere exits 77, a skip for CTest, saying so.
+terminal too small; and the terminal as found after every way out. The colours expected for each
+palette entry are those the terminal backend writes (folianta_term_color_table). Without tmux it fails
+in CI (the environment defines CI) and elsewhere exits 77, a skip for CTest, saying so.
 
     term_test.py --reader build/folianta --replay build/tests/web/folianta_replay \
         --colors build/tests/term/folianta_term_color_table --demo build/demo
@@ -423,7 +423,8 @@ class TerminalTest(unittest.TestCase):
         self.run_steps(tmux, [self.resize_step(tmux, 100, 30)])
         tmux.resize(79, 30)
         self.wait_too_small(tmux)
-        self.run_steps(tmux, [self.resize_step(tmux, 80, 21), ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
+        self.run_steps(tmux, [self.resize_step(tmux, 80, 21),
+                              ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
         tmux.keys("M-x")
         self.assert_left_as_found(tmux, 0)
 
