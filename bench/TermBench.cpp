@@ -25,9 +25,7 @@ public:
     // On the named page, or else on the first page long enough to scroll through.
     TTermReader(const std::filesystem::path& directory, const char* page) {
         form_ = std::make_unique<TForm1>(host_);
-        host_.Canvas = form_->Canvas;
-        form_->Canvas->Observe(&host_.Grid);
-        host_.Grid.FitTo(*form_->Canvas);
+        host_.Grid.Follow(*form_);
         form_->Document = FilesIn(directory);
         form_->Create();
         if (!host_.Errors.empty()) throw std::runtime_error(host_.Errors.front());

@@ -1,10 +1,11 @@
 #include "model/Palette.h"
+#include "nav/RowBounds.h"
+#include "screen/Geometry.h"
 #include "shell/Unit1.h"
 
 namespace {
 
 constexpr int SmallestFontToShrink = 12;
-constexpr int FewestRowsToRemoveFrom = 21;
 
 }  // namespace
 
@@ -21,15 +22,39 @@ void TForm1::FontSmaller() {
     ResizeWindow(false);
 }
 
+// A screen of cells has no rows beyond its own: a row more than it has room for is none.
 void TForm1::MoreRows() {
-    RowCount += 1;
-    Canvas->Font.Color = Palette[ColorRole::PlainText];
-    ResizeWindow(true);
+    if (RowCount >= RowRoom) return;
+    ChooseRowCount(RowCount + 1);
 }
 
 void TForm1::FewerRows() {
     if (RowCount < FewestRowsToRemoveFrom) return;
-    RowCount -= 1;
+    ChooseRowCount(RowCount - 1);
+}
+
+void TForm1::FitRowCount(int screenRows) {
+    RowRoom = screenRows - StatusRows;
+    int rows = FittedRowCount(RowsChosen, screenRows);
+    if (rows != RowCount) ShowRowCount(rows);
+}
+
+TTextGrid TForm1::TextGrid() const {
+    return {Columns, RowCount + StatusRows};
+}
+
+TTextGrid TForm1::SmallestTextGrid() const {
+    return {Columns, FewestRows + StatusRows};
+}
+
+void TForm1::ChooseRowCount(int rows) {
+    RowsChosen = rows;
+    ShowRowCount(rows);
+}
+
+// The rows change as the row keys change them, whatever changes them: the view stays where it is.
+void TForm1::ShowRowCount(int rows) {
+    RowCount = rows;
     Canvas->Font.Color = Palette[ColorRole::PlainText];
     ResizeWindow(true);
 }

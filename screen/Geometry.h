@@ -31,6 +31,9 @@ constexpr std::string_view StatusText =
 
 static_assert(RulerText.size() == Columns && StatusText.size() == Columns);
 
+// The screen's rows beyond the text rows: the status line under them.
+constexpr int StatusRows = 1;
+
 // Where a grid column and a screen row begin.
 constexpr int ColumnX(int column, int charWidth) {
     return column * charWidth + Margin;

@@ -8,6 +8,7 @@ void TForm1::FormCreate(TObject*) {
     Palette = DosPalette;
     AltBackColor = AltBackground;
     RowCount = 25;
+    RowsChosen = RowCount;
     DocumentVersion = FileVersionOf(Document.Data);
     Encoded = DataFileEncoded(Document.Data);
 

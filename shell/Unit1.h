@@ -67,6 +67,11 @@ public:
     void FontSmaller();
     void MoreRows();
     void FewerRows();
+    // The screen has room for screenRows rows of cells: RowCount follows the rows chosen, within them.
+    void FitRowCount(int screenRows);
+
+    TTextGrid TextGrid() const override;
+    TTextGrid SmallestTextGrid() const override;
 
 private:
     void DoCreate() override { FormCreate(this); }
@@ -80,6 +85,7 @@ private:
     void DoMouseWheelDown() override { FormMouseWheelDown(this); }
     void DoMouseWheelUp() override { FormMouseWheelUp(this); }
     void DoPopupMenuChange() override { PopupMenu1Change(this); }
+    void DoFitToRows(int rows) override { FitRowCount(rows); }
 
     void ClearTextArea();
     // Loads or builds the index of the document. A failure after which every indexed page can be read
@@ -92,6 +98,8 @@ private:
     static constexpr int MaxReopenings = 3;
     void SetWindowSize();
     void ResizeWindow(bool refillScreen);
+    void ChooseRowCount(int rows);
+    void ShowRowCount(int rows);
     void RecordPage();
     // Whether Links has an entry at index; whether that entry is SelectedLink's.
     bool IsLinkIndex(int index) const;

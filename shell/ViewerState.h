@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct TViewerState {
     std::vector<TLine> ScreenLines;
     std::int32_t TopLine = 0;
     std::int32_t RowCount = 0;
+    // The rows the row keys chose last (RowCount at start-up); RowCount is fewer while a screen of
+    // cells has no room for them.
+    std::int32_t RowsChosen = 0;
+    // The most text rows the screen has room for: no bound but a screen of cells' (a terminal's).
+    std::int32_t RowRoom = std::numeric_limits<std::int32_t>::max();
     int CharWidth = 0;
     int LineHeight = 0;
 

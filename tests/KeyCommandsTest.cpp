@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Fixture.h"
 #include "Pixels.h"
+#include "nav/RowBounds.h"
 
 namespace {
 
@@ -134,6 +137,84 @@ TEST_F(KeyCommands, BackRestoresTheStoredTopLineAfterFewerRows) {
     form->KeyDown(VK_ESCAPE, 0);
     EXPECT_EQ(form->TopLine, 5);
     EXPECT_EQ(form->ScreenLines.size(), 24u);
+}
+
+TEST(RowFitting, TheChosenRowsWithinTheRoomAndTheKeysBounds) {
+    struct Case {
+        int chosen;
+        int screenRows;
+        int rows;
+    };
+    for (auto [chosen, screenRows, rows] : {
+             Case{25, 26, 25},  // the status line under 25 rows
+             Case{25, 40, 25},
+             Case{25, 25, 24},  // the Linux console
+             Case{25, 24, 23},  // a terminal emulator's default
+             Case{25, 21, 20},
+             Case{25, 20, 20},  // no room even for the fewest: too small
+             Case{25, 5, 20},
+             Case{30, 31, 30},
+             Case{30, 28, 27},
+             Case{20, 40, 20},
+         })
+        EXPECT_EQ(FittedRowCount(chosen, screenRows), rows) << chosen << " chosen, " << screenRows << " rows";
+}
+
+// A terminal's size sets the rows through the path the row keys take: the window formula, the refill
+// from the same TopLine, the whole picture painted anew.
+TEST_F(KeyCommands, ATerminalsRowsChangeTheRowsAsTheRowKeysDo) {
+    form->TopLine = 3;
+    form->RefillScreen();
+    form->FitToRows(24);
+    EXPECT_EQ(form->RowCount, 23);
+    EXPECT_EQ(form->TopLine, 3);
+    EXPECT_EQ(form->SelectedLink, 0);
+    EXPECT_EQ(form->ScreenLines.size(), 23u);
+    EXPECT_EQ(form->TextGrid(), (TTextGrid{80, 24}));
+    EXPECT_EQ(form->SmallestTextGrid(), (TTextGrid{80, 21}));
+
+    THeadlessHost keysHost;
+    TForm1 keys(keysHost);
+    keys.Document = form->Document;
+    keys.Create();
+    keys.TopLine = 3;
+    keys.RefillScreen();
+    keys.KeyDown(VK_SUBTRACT, ssCtrl);
+    keys.KeyDown(VK_SUBTRACT, ssCtrl);
+    EXPECT_EQ((TPoint{keys.Width(), keys.Height()}), (TPoint{form->Width(), form->Height()}));
+    const TCanvas &fitted = *form->Canvas, &byKeys = *keys.Canvas;
+    EXPECT_TRUE(
+        std::equal(fitted.Pixels(), fitted.Pixels() + fitted.Width() * fitted.Height(), byKeys.Pixels()))
+        << "the pixels after the fit and after the row keys";
+}
+
+TEST_F(KeyCommands, ATerminalGivesBackTheRowsTheKeysChoseLast) {
+    auto fit = [&](int screenRows) {
+        form->FitToRows(screenRows);
+        return form->RowCount;
+    };
+    EXPECT_EQ(fit(40), 25);  // no more than at start
+    EXPECT_EQ(fit(22), 21);
+    EXPECT_EQ(fit(40), 25);
+    int changes = host.BoundsChanges;
+    EXPECT_EQ(fit(30), 25);
+    EXPECT_EQ(host.BoundsChanges, changes) << "a size with room for the same rows resizes nothing";
+
+    // The keys choose within the room there is: a row more than the terminal holds is none.
+    fit(24);
+    form->KeyDown(VK_SUBTRACT, ssCtrl);
+    EXPECT_EQ(form->RowCount, 22);
+    EXPECT_EQ(fit(40), 22);
+    fit(24);
+    form->KeyDown(VK_ADD, ssCtrl);
+    EXPECT_EQ(form->RowCount, 23);
+    form->KeyDown(VK_ADD, ssCtrl);
+    EXPECT_EQ(form->RowCount, 23);
+    EXPECT_EQ(fit(40), 23);
+    form->KeyDown(VK_ADD, ssCtrl);
+    EXPECT_EQ(form->RowCount, 24);
+    EXPECT_EQ(fit(5), 20);  // too small, but never fewer rows than the keys allow
+    EXPECT_EQ(fit(40), 24);
 }
 
 }  // namespace

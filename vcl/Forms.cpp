@@ -117,3 +117,7 @@ void TForm::ContextPopup() {
 void TForm::Expose() {
     guarded([&] { Repaint(); });
 }
+
+void TForm::FitToRows(int rows) {
+    guarded([&] { DoFitToRows(rows); });
+}

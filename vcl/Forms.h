@@ -72,6 +72,13 @@ struct TWorkArea {
     int WorkAreaHeight = 0;
 };
 
+// A text screen's size in character cells.
+struct TTextGrid {
+    int Columns = 0;
+    int Rows = 0;
+    friend bool operator==(const TTextGrid&, const TTextGrid&) = default;
+};
+
 // What a form needs from the windowing system.
 class TWindowHost {
 public:
@@ -126,6 +133,13 @@ public:
     void ContextPopup();
     void Expose();
 
+    // For a backend that shows the form as character cells (a terminal) rather than pixels: the cells
+    // of the form's screen, the smallest screen it can fit itself to, and the rows of cells there is
+    // room for, which the form fits what it shows to.
+    virtual TTextGrid TextGrid() const { return {}; }
+    virtual TTextGrid SmallestTextGrid() const { return {}; }
+    void FitToRows(int rows);
+
     void HandleException(const std::exception& e);
 
 protected:
@@ -138,6 +152,7 @@ protected:
     virtual void DoMouseWheelDown() {}
     virtual void DoMouseWheelUp() {}
     virtual void DoPopupMenuChange() {}
+    virtual void DoFitToRows(int /*rows*/) {}
 
 private:
     template <typename Handler>

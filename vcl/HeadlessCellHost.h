@@ -7,10 +7,5 @@
 
 class TCellHost : public THeadlessHost {
 public:
-    void BoundsChanged(int left, int top, int width, int height) override {
-        THeadlessHost::BoundsChanged(left, top, width, height);
-        if (Canvas) Grid.FitTo(*Canvas);
-    }
-    TCellGrid Grid;
-    const TCanvas* Canvas = nullptr;  // the canvas the grid follows, once the form has one
+    TCellGrid Grid;  // follows the form once Grid.Follow(form) is called
 };

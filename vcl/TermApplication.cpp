@@ -24,6 +24,7 @@
 #include "vcl/TermInput.h"
 #include "vcl/TermScreen.h"
 #include "vcl/TermSession.h"
+#include "vcl/TermTooSmall.h"
 #include "vcl/WindowSystems.h"
 
 namespace {
@@ -42,12 +43,7 @@ constexpr std::string_view ClearScreen = "\x1b[0m\x1b[H\x1b[2J";
 // keeps the modes the session writes within its fixed buffer.
 constexpr int MaxScrolledRows = 600;
 
-struct TSize {
-    int Columns = 0;
-    int Rows = 0;
-};
-
-TSize TerminalSize(int fd) {
+TTextGrid TerminalSize(int fd) {
     winsize size{};
     if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
     return {size.ws_col, size.ws_row};
@@ -85,14 +81,12 @@ public:
 
     void Attach(TForm& form) override {
         form_ = &form;
-        form.Canvas->Observe(&grid_);
-        grid_.FitTo(*form.Canvas);
+        grid_.Follow(form);
     }
     int Run() override;
 
-    void BoundsChanged(int, int, int, int) override {
-        if (form_) grid_.FitTo(*form_->Canvas);
-    }
+    // The window's size has no meaning here: the grid follows the form's text rows.
+    void BoundsChanged(int, int, int, int) override {}
     void CloseWindow() override { closing_ = true; }
     void ShowError(const std::string& message) override { errors_.push_back(message); }
     // The screen fills the terminal from its corner: there is nowhere to move it to.
@@ -103,7 +97,8 @@ private:
     int loop();
     void present();
     void showError();
-    void showTooSmall(TSize size);
+    void showTooSmall();
+    void measure();
     void dispatch(const TTermInput& input);
     void mouse(const TTermInput& input);
     void flush();
@@ -118,9 +113,9 @@ private:
     bool gone_ = false;  // the terminal hung up
     std::vector<std::string> errors_;
     bool errorShown_ = false;
-    // The size the too-small message on the terminal asks for; none while the cells show.
-    std::optional<TSize> tooSmallShown_;
-    TSize size_;
+    // Whether the terminal shows the message that it is too small, rather than the cells.
+    bool tooSmallShown_ = false;
+    TTextGrid size_;
     std::string out_;
     int wake_[2] = {-1, -1};
     std::chrono::steady_clock::time_point lastClick_{};
@@ -152,8 +147,14 @@ int TTermHost::Run() {
     return status;
 }
 
-int TTermHost::loop() {
+// The terminal's size, and the form's rows fitted to it.
+void TTermHost::measure() {
     size_ = TerminalSize(STDOUT_FILENO);
+    form_->FitToRows(size_.Rows);
+}
+
+int TTermHost::loop() {
+    measure();
     // The screen shows: the form paints it whole, as a window's first expose has it.
     form_->Expose();
     std::string pending;
@@ -167,10 +168,10 @@ int TTermHost::loop() {
             char drain[64];
             (void)!read(wake_[0], drain, sizeof drain);
             // A new size, or the terminal back after a stop: everything is drawn again.
-            size_ = TerminalSize(STDOUT_FILENO);
+            measure();
             out_ += ClearScreen;
             screen_.Invalidate();
-            tooSmallShown_.reset();
+            tooSmallShown_ = false;
             errorShown_ = false;
         }
         bool timedOut = ready == 0;
@@ -200,14 +201,13 @@ void TTermHost::present() {
     if (!errors_.empty()) {
         showError();
     } else {
-        TSize needed{grid_.Columns(), grid_.Rows()};
-        if (size_.Columns < needed.Columns || size_.Rows < needed.Rows) {
-            showTooSmall(needed);
+        if (size_.Columns < grid_.Columns() || size_.Rows < grid_.Rows()) {
+            showTooSmall();
         } else {
             if (tooSmallShown_) {
                 out_ += ClearScreen;
                 screen_.Invalidate();
-                tooSmallShown_.reset();
+                tooSmallShown_ = false;
             }
             screen_.Update(grid_, out_);
         }
@@ -219,6 +219,7 @@ void TTermHost::present() {
 void TTermHost::showError() {
     if (errorShown_) return;
     errorShown_ = true;
+    tooSmallShown_ = false;  // the box covers it
     std::vector<std::string> lines = {Application.Title, "", Printable(errors_.front()), "",
                                       "Press a key to go on."};
     std::size_t width = 0;
@@ -239,22 +240,14 @@ void TTermHost::showError() {
     screen_.Invalidate();
 }
 
-void TTermHost::showTooSmall(TSize needed) {
-    if (tooSmallShown_ && tooSmallShown_->Columns == needed.Columns && tooSmallShown_->Rows == needed.Rows)
-        return;
-    tooSmallShown_ = needed;
+// Until the terminal is resized, the message stands alone on it.
+void TTermHost::showTooSmall() {
+    if (tooSmallShown_) return;
+    tooSmallShown_ = true;
     out_ += ClearScreen;
-    std::string lines[] = {
-        "The terminal is too small for the screen of " + std::to_string(needed.Columns) + " columns and " +
-            std::to_string(needed.Rows) + " rows: it has " + std::to_string(size_.Columns) + " columns and " +
-            std::to_string(size_.Rows) + " rows.",
-        "Make it larger, or take rows away with Ctrl and keypad -; Alt+X ends the reader."};
-    int row = 1;
-    for (const std::string& line : lines) {
-        // Long lines wrap in the terminal; a row of its own starts each.
-        out_ += "\x1b[" + std::to_string(row) + ";1H" + line;
-        row += 1 + static_cast<int>(line.size()) / std::max(1, size_.Columns);
-    }
+    for (const TPlacedLine& line : TooSmallMessage(size_, form_->SmallestTextGrid()))
+        out_ +=
+            "\x1b[" + std::to_string(line.Row + 1) + ';' + std::to_string(line.Column + 1) + 'H' + line.Text;
     screen_.Invalidate();
 }
 

@@ -31,11 +31,15 @@ TCellSize CellSizeOf(const TCanvas& canvas) {
 
 }  // namespace
 
-void TCellGrid::FitTo(const TCanvas& canvas) {
-    TCellSize size = CellSizeOf(canvas);
-    // Past the grid's 80 columns lies only the margin of the window.
-    int columns = std::clamp((canvas.Width() - Margin) / size.X.Size, 0, ::Columns);
-    int rows = std::max(0, (canvas.Height() - Margin) / size.Y.Size);
+void TCellGrid::Follow(const TForm& form) {
+    form_ = &form;
+    form.Canvas->Observe(this);
+    fit();
+}
+
+void TCellGrid::fit() {
+    TTextGrid grid = form_->TextGrid();
+    int columns = std::max(0, grid.Columns), rows = std::max(0, grid.Rows);
     if (columns == columns_ && rows == rows_) return;
     std::vector<TCell> resized(static_cast<size_t>(columns) * rows);
     for (int row = 0; row < std::min(rows, rows_); ++row)
@@ -52,6 +56,7 @@ TCell* TCellGrid::cell(int column, int row) {
 }
 
 void TCellGrid::TextDrawn(const TCanvas& canvas, int x, int y, std::string_view text) {
+    fit();
     TCellSize size = CellSizeOf(canvas);
     int column = size.X.CellAt(x), row = size.Y.CellAt(y);
     for (unsigned char ch : text) {
@@ -61,6 +66,7 @@ void TCellGrid::TextDrawn(const TCanvas& canvas, int x, int y, std::string_view 
 
 // A filled cell is blank: its text colour is its background, so that no colour shows but the fill's.
 void TCellGrid::Filled(const TCanvas& canvas, const TRect& rect) {
+    fit();
     TCellSize size = CellSizeOf(canvas);
     int left = std::max(0, size.X.FirstCentreFrom(rect.Left));
     int right = std::min(columns_, size.X.FirstCentreFrom(rect.Right));
@@ -74,6 +80,7 @@ void TCellGrid::Filled(const TCanvas& canvas, const TRect& rect) {
 // The reader copies whole rows of the text area (a line scroll); the cells whose centres lie in the
 // source go to the cells whose centres lie in the destination, as many as both hold.
 void TCellGrid::Copied(const TCanvas& canvas, const TRect& dest, const TRect& source) {
+    fit();
     TCellSize size = CellSizeOf(canvas);
     int sourceLeft = size.X.FirstCentreFrom(source.Left), sourceTop = size.Y.FirstCentreFrom(source.Top);
     int destLeft = size.X.FirstCentreFrom(dest.Left), destTop = size.Y.FirstCentreFrom(dest.Top);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/Canvas.h"
+#include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
 struct TCell {
@@ -26,10 +27,10 @@ struct TRowShift {
 
 class TCellGrid final : public TCanvasObserver {
 public:
-    // Sizes the grid to the whole cells of the canvas's font that fit its client area from the grid's
-    // margin on: 80 columns and the text rows with the status row for the reader's window. Cells kept
-    // stay where they are; new ones are black.
-    void FitTo(const TCanvas& canvas);
+    // Records the form's drawing from now on, in a grid of the form's text grid: sized anew (cells kept
+    // stay where they are, new ones are black) at the first drawing after the form's grid changed, so
+    // that it follows the form's rows, not its window's pixels.
+    void Follow(const TForm& form);
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     const TCell& At(int column, int row) const {
@@ -45,10 +46,12 @@ public:
     void Copied(const TCanvas& canvas, const TRect& dest, const TRect& source) override;
 
 private:
+    void fit();
     TCell* cell(int column, int row);
 
     void noteCopy(int sourceLeft, int sourceTop, int destTop, int width, int height);
 
+    const TForm* form_ = nullptr;
     std::optional<TRowShift> shift_;
     bool copiedOtherwise_ = false;
     int columns_ = 0;

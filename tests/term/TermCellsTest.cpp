@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ios>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "vcl/TermInfo.h"
 #include "vcl/TermInput.h"
 #include "vcl/TermScreen.h"
+#include "vcl/TermTooSmall.h"
 #include "vcl/TerminalFont.h"
 
 namespace {
@@ -33,9 +35,7 @@ protected:
     void SetUp() override {
         WriteFile(dir / DataFileName, ReadFile(FOLIANTA_DEMO_DTA));
         form = std::make_unique<TForm1>(host);
-        host.Canvas = form->Canvas;
-        form->Canvas->Observe(&host.Grid);
-        host.Grid.FitTo(*form->Canvas);
+        host.Grid.Follow(*form);
         form->Document = DocumentFilesFor(dir / DataFileName);
         form->Create();
         form->Expose();
@@ -79,6 +79,27 @@ TEST_F(TermForm, CellsAreWhatThePixelsShow) {
         ExpectCellsArePixels();
     }
     EXPECT_EQ(host.Grid.Rows(), 27);
+}
+
+// The grid is the text rows and the status line, whatever the window's pixels: also where the form
+// never sized its window, a document that cannot be read.
+TEST_F(TermForm, TheGridIsTheRowsAndTheStatusLine) {
+    form->FitToRows(24);
+    EXPECT_EQ(host.Grid.Rows(), 24);
+    ExpectCellsArePixels();
+
+    TCellHost unreadHost;
+    TForm1 unread(unreadHost);
+    unreadHost.Grid.Follow(unread);
+    unread.Document = DocumentFilesFor(dir / ("missing/" + DataFileName));
+    unread.Create();
+    unread.Expose();
+    ASSERT_EQ(unreadHost.Errors.size(), 1u);
+    EXPECT_EQ(unreadHost.Grid.Columns(), 80);
+    EXPECT_EQ(unreadHost.Grid.Rows(), 26);
+    const TCell& status = unreadHost.Grid.At(0, 25);
+    EXPECT_EQ(status.Char, 'A');
+    EXPECT_EQ(status.Back, DosPalette[8]);
 }
 
 // The characters the bytes print, escape sequences left out.
@@ -131,6 +152,46 @@ TEST_F(TermForm, AScrollMovesTheRowsInTheTerminalAndWritesTheNewOne) {
             << bytes;
         std::string_view rows = std::string_view(bytes).substr(bytes.find("\x1b[r") + 3);
         EXPECT_LE(PrintedCharacters(rows), 80u) << "the row that comes in, and no other";
+    }
+}
+
+// On any terminal: the lines in whole words, the sizes never split, centred; what has no room is left
+// out sentence by sentence, the sizes last.
+TEST(TermTooSmall, WholeWordsCentredTheSizesAlwaysShown) {
+    const std::vector<std::string> wide = {"The terminal is 79 \u00d7 24; Folianta needs 80 \u00d7 21.",
+                                           "Make the terminal larger; Alt+X quits."};
+    struct Case {
+        TTextGrid has;
+        std::vector<std::string> lines;
+    };
+    for (const auto& [has, lines] : {
+             Case{{79, 24}, wide},
+             Case{{80, 20},
+                  {"The terminal is 80 \u00d7 20; Folianta needs 80 \u00d7 21.",
+                   "Make the terminal larger; Alt+X quits."}},
+             Case{{20, 5},
+                  {"The terminal is", "20 \u00d7 5; Folianta", "needs 80 \u00d7 21.", "Make the terminal",
+                   "larger; Alt+X quits."}},
+             Case{{26, 5},
+                  {"The terminal is 26 \u00d7 5;", "Folianta needs 80 \u00d7 21.",
+                   "Make the terminal larger;", "Alt+X quits."}},
+             Case{{20, 4}, {"The terminal is", "20 \u00d7 4; Folianta", "needs 80 \u00d7 21."}},
+             Case{{12, 2}, {"The terminal", "is 12 \u00d7 2;"}},
+             Case{{5, 3}, {"The", "termi", "nal"}},  // a word longer than a line is cut
+         }) {
+        std::vector<TPlacedLine> placed = TooSmallMessage(has, {80, 21});
+        SCOPED_TRACE(std::to_string(has.Columns) + " x " + std::to_string(has.Rows));
+        std::vector<std::string> texts;
+        for (const TPlacedLine& line : placed) texts.push_back(line.Text);
+        EXPECT_EQ(texts, lines);
+        int top = (has.Rows - static_cast<int>(lines.size())) / 2;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const std::string& text = placed[i].Text;
+            int width = static_cast<int>(
+                std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+            EXPECT_EQ(placed[i].Row, top + static_cast<int>(i));
+            EXPECT_EQ(placed[i].Column, (has.Columns - width) / 2) << placed[i].Text;
+        }
     }
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The reader in a terminal, in tmux: keys and mouse sent as a terminal sends them, and every step's
 cells (character, text colour, background) compared with the cells of the headless form for the same
-input (folianta_replay); colours in a 24-bit and in a 16-colour terminal; a resize; a terminal too
-small; and the terminal as found after every way out. The colours expected for each palette entry are
-those the terminal backend writes (folianta_term_color_table). Without tmux it fails in CI (the environment
-defines CI) and elsewhere exits 77, a skip for CTest, saying so.
+input (folianta_replay), its rows fitted to the terminal's as the terminal backend fits them; colours in
+a 24-bit and in a 16-colour terminal; the rows following the terminal's size as it is resized; a
+terminal too small; and the terminal as found after every way out. The colours expected for each
+palette entry are those the terminal backend writes (folianta_term_color_table). Without tmux it fails
+in CI (the environment defines CI) and elsewhere exits 77, a skip for CTest, saying so.
 
     term_test.py --reader build/folianta --replay build/tests/web/folianta_replay \
         --colors build/tests/term/folianta_term_color_table --demo build/demo
@@ -152,6 +153,10 @@ class Tmux:
     def kill(self):
         self.tmux("kill-server", check=False)
 
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
+        self.size = (columns, rows)
+
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
 
@@ -183,11 +188,11 @@ class Tmux:
 
 
 class Replay:
-    """The headless form's cells for the same input."""
+    """The headless form's cells for the same input, on a terminal of the given rows."""
 
-    def __init__(self, document_dir):
+    def __init__(self, document_dir, rows):
         self.document_dir = document_dir
-        self.steps = []
+        self.steps = [f"fit {rows}"]
         self.grids = 0
 
     def add(self, *steps):
@@ -200,7 +205,9 @@ class Replay:
     def run(self):
         work = tempfile.mkdtemp(prefix="folianta-term-replay-")
         try:
-            shutil.copy(os.path.join(self.document_dir, "text.dta"), work)
+            document = os.path.join(self.document_dir, "text.dta")
+            if os.path.exists(document):
+                shutil.copy(document, work)
             out = subprocess.run([ARGS.replay], input="\n".join(self.steps) + "\n", cwd=work, capture_output=True,
                                  text=True, check=True, timeout=60).stdout.split("\n")
         finally:
@@ -267,7 +274,7 @@ class TerminalTest(unittest.TestCase):
     def run_steps(self, session, steps, direct=True, document_dir=None):
         """Sends each step's input to the terminal and waits until the terminal shows the headless
         form's cells for the same input."""
-        replay = Replay(document_dir or ARGS.demo)
+        replay = Replay(document_dir or ARGS.demo, session.size[1])
         for _, _, replay_steps in steps:
             replay.add(*replay_steps)
             replay.cells()
@@ -355,29 +362,116 @@ class TerminalTest(unittest.TestCase):
         tmux.keys("M-x")
         self.assert_left_as_found(tmux, 0)
 
-    def test_a_terminal_too_small_then_resized(self):
+    def resize_step(self, session, columns, rows):
+        return (f"resized to {columns} x {rows}", lambda: session.resize(columns, rows), [f"fit {rows}"])
+
+    def test_the_rows_fit_the_terminal(self):
+        """At start the rows are the terminal's less the status line, at most 25; a resize takes them
+        down, to no fewer than 20, and back up to what the row keys chose last, the view kept."""
+        for rows in (24, 25, 26):
+            with self.subTest(rows=rows):
+                tmux = self.session(size=(80, rows))
+                tmux.start("--terminal", ARGS.demo)
+                grids = self.run_steps(tmux, [("start", None, [])])
+                self.assertEqual(len(grids[0]), rows, "the screen's rows, the status line the last")
+                tmux.keys("M-x")
+                self.assert_left_as_found(tmux, 0)
+                tmux.kill()
+
         tmux = self.session(size=(80, 24))
+        tmux.start("--terminal", ARGS.demo)
+        key = lambda name, tmux_key, vk, shift=0: (name, lambda: tmux.keys(tmux_key), [f"key {vk} {shift}"])
+        grids = self.run_steps(tmux, [
+            ("start", None, []),
+            key("Down", "Down", VK_DOWN),
+            key("Enter", "Enter", VK_RETURN),
+            key("Page Down", "NPage", VK_NEXT),
+            key("Down", "Down", VK_DOWN),
+            self.resize_step(tmux, 80, 40),
+            self.resize_step(tmux, 80, 25),
+            self.resize_step(tmux, 80, 26),
+            self.resize_step(tmux, 80, 21),
+            self.resize_step(tmux, 80, 40),
+            # Ctrl+keypad - (xterm's bytes: tmux passes no Ctrl with the keypad): the rows the user chose.
+            ("Ctrl+keypad -", lambda: tmux.bytes(b"\x1bO5m"), [f"key {VK_SUBTRACT} {SS_CTRL}"]),
+            self.resize_step(tmux, 80, 24),
+            self.resize_step(tmux, 80, 40),
+            key("Escape", "Escape", VK_ESCAPE),
+        ])
+        self.assertEqual([len(grid) for grid in grids], [24, 24, 24, 24, 24, 26, 25, 26, 21, 26, 25, 24, 25, 25])
+        tmux.keys("M-x")
+        self.assert_left_as_found(tmux, 0)
+
+    def wait_too_small(self, session):
+        """The message, in whole words and wholly in the terminal: the text it shows, on one line."""
+        columns, rows = session.size
+        expected = (f"The terminal is {columns} \u00d7 {rows}; Folianta needs 80 \u00d7 21. "
+                    "Make the terminal larger; Alt+X quits.")
+        wait_for(lambda: " ".join(session.text().split()) == expected,
+                 f"the message for {columns} x {rows}: {expected}")
+        for size in (f"{columns} \u00d7 {rows}", "80 \u00d7 21"):
+            self.assertTrue(any(size in line for line in session.text().splitlines()), f"{size} on one line")
+
+    def test_a_terminal_too_small_then_resized(self):
+        tmux = self.session(size=(79, 24))
         tmux.start("", ARGS.demo)  # no display: the terminal without asking
-        self.wait_shown(tmux, "too small")
-        tmux.tmux("resize-window", "-x", "100", "-y", "30")
-        self.run_steps(tmux, [("larger", None, [])])
-        tmux.tmux("resize-window", "-x", "79", "-y", "30")
-        self.wait_shown(tmux, "too small")
-        tmux.tmux("resize-window", "-x", "80", "-y", "26")
-        self.run_steps(tmux, [("resized", None, []), ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
+        self.wait_too_small(tmux)
+        for columns, rows in ((80, 20), (20, 5)):
+            tmux.resize(columns, rows)
+            self.wait_too_small(tmux)
+        # Each replay starts at the size the terminal has, too small, and is resized with it.
+        self.run_steps(tmux, [self.resize_step(tmux, 100, 30)])
+        tmux.resize(79, 30)
+        self.wait_too_small(tmux)
+        self.run_steps(tmux, [self.resize_step(tmux, 80, 21),
+                              ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
+        tmux.keys("M-x")
+        self.assert_left_as_found(tmux, 0)
+
+    def test_a_triple_click_follows_one_link(self):
+        """Clicks pair up: the third is the first of a new pair, so on the page the double-click opened
+        the link at the same cell is not followed; a fourth follows it."""
+        document = tempfile.mkdtemp(dir=self.work)
+        with open(os.path.join(document, "text.dta"), "w") as f:
+            f.write("#START\n" + "{Second page\\SECOND}\n" * 2 + "#SECOND\n" + "{Third page\\THIRD}\n" * 2 +
+                    "#THIRD\nthird\n")
+        tmux = self.session()
+        tmux.start("--terminal", document)
+
+        def clicks(count, row):
+            """count clicks on the link in that row, and what the form is given for them."""
+            x, y = MARGIN + 2 * CELL_WIDTH + CELL_WIDTH // 2, MARGIN + row * CELL_HEIGHT + CELL_HEIGHT // 2
+            press = f"\x1b[<0;3;{row + 1}M\x1b[<0;3;{row + 1}m".encode()
+            replay = [f"move {x} {y}"]
+            for n in range(count):
+                replay += (["dblclick"] if n % 2 else []) + [f"down 0 {x} {y}", f"up 0 {x} {y}"]
+            return lambda: tmux.bytes(press * count), replay
+
+        # The four clicks on another cell than the three: no pair begins before them.
+        grids = self.run_steps(tmux, [("start", None, []), ("triple-click", *clicks(3, 0)),
+                                      ("Escape", lambda: tmux.keys("Escape"), [f"key {VK_ESCAPE} 0"]),
+                                      ("quadruple click", *clicks(4, 1))], document_dir=document)
+        shown = ["".join(ch for ch, _, _ in grid[0]).strip() for grid in grids]
+        self.assertEqual(shown, ["Second page", "Third page", "Second page", "third"])
         tmux.keys("M-x")
         self.assert_left_as_found(tmux, 0)
 
     def test_the_error_box_is_a_message_a_key_dismisses(self):
+        """Under it, a document that cannot be read leaves the screen of 25 rows or the rows that fit,
+        the status line under them, whatever size the window never got."""
         empty = tempfile.mkdtemp(dir=self.work)
-        tmux = self.session(size=(90, 34))
-        tmux.start("--terminal", empty)
-        self.wait_shown(tmux, "File not found.")
-        tmux.keys("Enter")
-        wait_for(lambda: "File not found." not in tmux.text(), "the message to go")
-        self.wait_shown(tmux, "Folianta by Tamrisk")
-        tmux.keys("M-x")
-        self.assert_left_as_found(tmux, 0)
+        for size in ((90, 34), (80, 24)):
+            with self.subTest(size=size):
+                tmux = self.session(size=size)
+                tmux.start("--terminal", empty)
+                self.wait_shown(tmux, "File not found.")
+                tmux.keys("Enter")
+                wait_for(lambda: "File not found." not in tmux.text(), "the message to go")
+                grids = self.run_steps(tmux, [("dismissed", None, [])], document_dir=empty)
+                self.assertEqual(len(grids[0]), min(size[1], 26))
+                tmux.keys("M-x")
+                self.assert_left_as_found(tmux, 0)
+                tmux.kill()
 
     def test_ctrl_z_stops_with_the_terminal_restored_and_goes_on(self):
         tmux = self.session()

@@ -10,6 +10,8 @@
 //   move X Y             the pointer to a client point
 //   dblclick             the second press of a double-click, before its MouseDown
 //   wheel DELTA          a wheel turn, 120 a notch, positive away from the user
+//   fit ROWS             the form in a terminal of ROWS rows: it fits its text rows to them, as the
+//                        terminal backend has it at start and at each resize
 //   frame PATH           writes the canvas as RGBA bytes to PATH; prints "W H CLOSED ERRORS"
 //   cells                prints "COLUMNS ROWS CLOSED ERRORS", then a line per row of the text grid with
 //                        each cell as "U+XXXX/RRGGBB/RRGGBB": the character shown, text and background
@@ -60,9 +62,7 @@ void WriteCells(const TCellGrid& grid) {
 int main() {
     TCellHost host;
     TForm1 form(host);
-    host.Canvas = form.Canvas;
-    form.Canvas->Observe(&host.Grid);
-    host.Grid.FitTo(*form.Canvas);
+    host.Grid.Follow(form);
     form.Create();
     form.Expose();
     std::string line;
@@ -94,6 +94,9 @@ int main() {
         } else if (verb == "wheel") {
             step >> a;
             form.MouseWheel(a);
+        } else if (verb == "fit") {
+            step >> a;
+            form.FitToRows(a);
         } else if (verb == "frame") {
             std::string path;
             step >> path;
