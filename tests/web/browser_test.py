@@ -495,29 +495,29 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("Serve the folder that holds index.html with a web server", message)
         self.assertIsNone(page.state(), "the reader cannot start")
 
-    def open_on_the_page(self, how, others=()):
-        """Opens SMALL_DOCUMENT with the page's control or by dropping it, as the user would, and waits for
-        the reader to start on it; the headless form then starts on it too. others: the names of further
-        files dropped with it. Gives the page's message."""
+    def open_on_the_page(self, how, others=(), name="small.dta", data=SMALL_DOCUMENT):
+        """Opens a file (SMALL_DOCUMENT by default) with the page's control or by dropping it, as the user
+        would, and waits for the reader to start on it; the headless form then starts on it too. others: the
+        names of further files dropped with it. Gives the page's message."""
         opened = self.page.opened()
         if how == "input":
-            path = os.path.join(tempfile.mkdtemp(prefix="folianta-open-"), "small.dta")
+            path = os.path.join(tempfile.mkdtemp(prefix="folianta-open-"), name)
             with open(path, "wb") as f:
-                f.write(SMALL_DOCUMENT)
+                f.write(data)
             self.driver.find_element("id", "open").send_keys(path)
         else:
             self.driver.execute_script("""
                 const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
                 const carried = new DataTransfer();
-                carried.items.add(new File([bytes], 'small.dta'));
+                carried.items.add(new File([bytes], arguments[2]));
                 for (const name of arguments[1]) carried.items.add(new File(['#START\\r\\nAnother.\\r\\n'], name));
                 const screen = document.getElementById('screen');
                 for (const type of ['dragenter', 'dragover', 'drop'])
                     screen.dispatchEvent(new DragEvent(type, {dataTransfer: carried, bubbles: true, cancelable: true}));
-            """, base64.b64encode(SMALL_DOCUMENT).decode(), list(others))
+            """, base64.b64encode(data).decode(), list(others), name)
         wait_for(lambda: self.page.opened() > opened, "the reader to start on the opened document")
         self.assertEqual(self.page.state(), "running")
-        self.replay = Replay(SMALL_DOCUMENT)
+        self.replay = Replay(data)
         self.shown = []
         self.texts = []
         width, height = self.page.work_area()
@@ -555,6 +555,30 @@ class BrowserTest(unittest.TestCase):
         self.compare()
         # The next document opened alone takes the note away.
         self.assertIsNone(self.open_on_the_page("drop"))
+
+    def test_what_the_reader_says_of_a_file_that_is_no_document_stands_on_the_page(self):
+        # What the reader writes on standard error reaches the console; the page shows the lines it wrote as
+        # it started, in order, and the note on several dropped files after them.
+        self.start()
+        self.driver.execute_script("""
+            window.readerSaid = [];
+            const warn = console.warn;
+            console.warn = function (text) { window.readerSaid.push(text); warn.apply(console, arguments); };""")
+        cases = [
+            ("notes.txt", "#START Kezdőlap\r\nÁrvíztűrő tükörfúrógép.\r\n".encode()),
+            ("picture.png", b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(range(256))),
+            ("empty.dta", b""),
+        ]
+        for name, data in cases:
+            for how, others in (("input", []), ("drop", ["other.dta"])):
+                with self.subTest(file=name, how=how):
+                    self.driver.execute_script("window.readerSaid = []")
+                    message = self.open_on_the_page(how, others, name, data)
+                    said = self.driver.execute_script("return window.readerSaid")
+                    if others:
+                        said.append(f"2 files were dropped, and the reader reads one document at a time: it opened {name}.")
+                    self.assertEqual(message, "\n".join(said) if said else None)
+                    self.compare()
 
     def test_tab_leaves_the_reader_for_the_page_controls_and_a_click_brings_the_keys_back(self):
         self.start()
