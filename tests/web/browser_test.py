@@ -576,7 +576,8 @@ class BrowserTest(unittest.TestCase):
                     message = self.open_on_the_page(how, others, name, data)
                     said = self.driver.execute_script("return window.readerSaid")
                     if others:
-                        said.append(f"2 files were dropped, and the reader reads one document at a time: it opened {name}.")
+                        said.append("2 files were dropped, and the reader reads one document at a time: "
+                                    f"it opened {name}.")
                     self.assertEqual(message, "\n".join(said) if said else None)
                     self.compare()
 
@@ -609,10 +610,22 @@ class BrowserTest(unittest.TestCase):
         self.start()
         self.read_text("start")
         self.assertEqual(self.driver.find_element("id", "screen").get_attribute("aria-describedby"), "screen-status")
+        # A link move rewrites only the rows the selection left and reached, which a screen reader then reads.
+        self.driver.execute_script("""
+            const region = document.getElementById('screen-text');
+            window.rewritten = new Set();
+            new MutationObserver(changes => changes.forEach(change => {
+                for (let node = change.target; node; node = node.parentNode)
+                    if (node.parentNode === region)
+                        window.rewritten.add(Array.prototype.indexOf.call(region.children, node));
+            })).observe(region, {childList: true, subtree: true, characterData: true});""")
         for name, key, vk in (("Down", Keys.ARROW_DOWN, VK_DOWN), ("Right", Keys.ARROW_RIGHT, VK_RIGHT),
                               ("Enter", Keys.ENTER, VK_RETURN)):
             self.key(name, key, vk)
             self.read_text(name)
+            if name == "Down":
+                rewritten = self.driver.execute_script("return Array.from(window.rewritten).sort((a, b) => a - b)")
+                self.assertEqual(rewritten, [7, 8], "the rows of the labels selected before and after Down")
         if os.environ.get("FOLIANTA_SCREENSHOT_DIR"):
             self.screenshot_with_the_live_region(os.path.join(os.environ["FOLIANTA_SCREENSHOT_DIR"],
                                                               "web-live-region.png"))
