@@ -1,10 +1,12 @@
 // The browser backend of the windowing layer: the main form's window is an element of the page (a frame
 // of our own around a <canvas>), the browser's viewport is the work area, and the browser's events reach
 // the form's entry points through the same translation as on the desktop. The browser runs the event
-// loop: Run shows the form and returns, and every callback ends by presenting the canvas.
+// loop: Run shows the form and returns, and every callback ends by presenting the canvas, and the
+// screen's text beside it for a screen reader.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,8 @@
 
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
+#include "vcl/ScreenText.h"
+#include "vcl/TermCells.h"
 #include "vcl/WebKeyTable.h"
 
 namespace {
@@ -30,6 +34,7 @@ EM_JS(void, PlaceWindow, (int left, int top, int width, int height, int clientWi
     screen.style.height = clientHeight + 'px';
 });
 
+// The reader starts with the keyboard: its canvas has the focus.
 EM_JS(void, ShowWindow, (const char* title), {
     var caption = UTF8ToString(title);
     document.title = caption;
@@ -37,6 +42,18 @@ EM_JS(void, ShowWindow, (const char* title), {
     document.getElementById('window').hidden = false;
     document.getElementById('ended').hidden = true;
     document.body.dataset.reader = 'running';
+    document.getElementById('screen').focus({preventScroll : true});
+});
+
+EM_JS(void, FocusScreen, (), { document.getElementById('screen').focus({preventScroll : true}); });
+
+// Tab leaves the reader for the page's first control, whichever way it goes, as the page's text next
+// to the controls says. While the page shows no control, 0: the browser moves the focus itself.
+EM_JS(int, FocusPageControls, (), {
+    var open = document.getElementById('open');
+    if (document.getElementById('open-bar').hidden) return 0;
+    open.focus();
+    return 1;
 });
 
 // The canvas shows the form's pixels, given as RGBA bytes, with one putImageData.
@@ -50,8 +67,38 @@ EM_JS(void, PutPixels, (const std::uint8_t* rgba, int width, int height), {
     if (!Module.firstFrameTime) Module.firstFrameTime = performance.now();
 });
 
+// The screen's rows as text in the page's live region, one element a row, the selected link's label
+// marked as the current one; the status line is the canvas's description. Only rows that changed are
+// written, so that a screen reader announces what a step changed: a page all of it, a link move the
+// rows the selection left and reached.
+EM_JS(void, ShowText, (const char* text, int selectedRow, int selectedColumn, int selectedLength), {
+    var rows = UTF8ToString(text).split(String.fromCharCode(10));
+    document.getElementById('screen-status').textContent = rows.pop();
+    var region = document.getElementById('screen-text');
+    while (region.children.length > rows.length) region.lastChild.remove();
+    while (region.children.length < rows.length) region.appendChild(document.createElement('div'));
+    rows.forEach(function(row, index) {
+        var line = region.children[index];
+        var selected = index == selectedRow;
+        var shown = (selected ? selectedColumn + " " + selectedLength : "") + "|" + row;
+        if (line.dataset.shown == shown) return;
+        line.dataset.shown = shown;
+        if (!selected) {
+            line.textContent = row;
+            return;
+        }
+        var label = document.createElement('mark');
+        label.setAttribute('aria-current', 'true');
+        label.textContent = row.substr(selectedColumn, selectedLength);
+        line.replaceChildren(row.substr(0, selectedColumn), label,
+                             row.substr(selectedColumn + selectedLength));
+    });
+});
+
 // The reader has ended: the window goes, and the page says so.
 EM_JS(void, ShowEnded, (), {
+    document.getElementById('screen-text').replaceChildren();
+    document.getElementById('screen-status').textContent = "";
     document.getElementById('window').hidden = true;
     document.getElementById('ended').hidden = false;
     document.body.dataset.reader = 'ended';
@@ -88,7 +135,11 @@ public:
     void BoundsChanged(int left, int top, int width, int height) override;
     void CloseWindow() override { closing_ = true; }
     void ShowError(const std::string& message) override { Alert(message.c_str()); }
-    TWorkArea WorkArea() const override { return {0, 0, ViewportWidth(), ViewportHeight()}; }
+    // The viewport, widened to the window where the window is larger: the page scrolls to all of it, and
+    // the drag's clamps keep it where the page scrolls to.
+    TWorkArea WorkArea() const override {
+        return {0, 0, std::max(ViewportWidth(), form_->Width()), std::max(ViewportHeight(), form_->Height())};
+    }
     bool LeftButtonDown() const override { return leftButton_; }
 
 private:
@@ -96,6 +147,7 @@ private:
     // After each handler: the picture goes to the canvas, or the reader ends.
     EM_BOOL settle();
     void present();
+    void presentText();
     void keyChanged(const EmscriptenKeyboardEvent& event, bool down);
     TShiftState shiftState(const EmscriptenMouseEvent& event) const {
         return WebShiftState(event.shiftKey, event.ctrlKey, event.altKey, altGraph_);
@@ -113,6 +165,7 @@ private:
     static EM_BOOL onDblClick(int, const EmscriptenMouseEvent* event, void* host);
     static EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void* host);
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent* event, void* host);
+    static bool leavesScreen(const EmscriptenKeyboardEvent& event);
 
     TForm* form_ = nullptr;
     bool closing_ = false;
@@ -124,12 +177,16 @@ private:
     // window system's grab on the desktop. A press that began elsewhere belongs to the page.
     unsigned pressed_ = 0;
     std::vector<std::uint8_t> rgba_;
+    TCellGrid grid_;    // the form's drawing as cells, for its text
+    TScreenText text_;  // the text the page shows
 };
 
 // The page runs the program again for each document opened on it: a new form comes, and nothing of the
 // last one's input or ending stays.
 void TWebHost::Attach(TForm& form) {
     form_ = &form;
+    grid_.Follow(form);
+    text_ = {};
     closing_ = false;
     ended_ = false;
     altGraph_ = false;
@@ -157,9 +214,9 @@ int TWebHost::Run() {
 void TWebHost::listen() {
     emscripten_html5_remove_all_event_listeners();
     const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
-    emscripten_set_keydown_callback(page, this, true, onKeyDown);
-    emscripten_set_keyup_callback(page, this, true, onKeyUp);
-    emscripten_set_blur_callback(page, this, true, onBlur);
+    emscripten_set_keydown_callback(ScreenElement, this, true, onKeyDown);
+    emscripten_set_keyup_callback(ScreenElement, this, true, onKeyUp);
+    emscripten_set_blur_callback(ScreenElement, this, true, onBlur);
     emscripten_set_mousedown_callback(ScreenElement, this, true, onMouseDown);
     emscripten_set_dblclick_callback(ScreenElement, this, true, onDblClick);
     emscripten_set_wheel_callback(ScreenElement, this, true, onWheel);
@@ -191,6 +248,16 @@ void TWebHost::present() {
         rgba_[4 * i + 3] = 255;
     }
     PutPixels(rgba_.data(), canvas.Width(), canvas.Height());
+    presentText();
+}
+
+void TWebHost::presentText() {
+    TScreenText text = ScreenTextOf(grid_);
+    if (text == text_) return;
+    text_ = std::move(text);
+    std::string rows;
+    for (const std::string& row : text_.Rows) rows += (rows.empty() ? "" : "\n") + row;
+    ShowText(rows.c_str(), text_.SelectedRow, text_.SelectedColumn, text_.SelectedLength);
 }
 
 bool TWebHost::overClient(const EmscriptenMouseEvent& event) const {
@@ -205,10 +272,16 @@ void TWebHost::keyChanged(const EmscriptenKeyboardEvent& event, bool down) {
     form_->KeyDown(VirtualKeyFor(event.key, event.code), shift);
 }
 
-// Every key goes to the reader and none to the page: F1, Backspace, the arrows and Ctrl with the keypad
-// keys mean something else to a browser.
+// Tab and Shift+Tab, which the reader has no use for, take the keyboard to the page's controls.
+bool TWebHost::leavesScreen(const EmscriptenKeyboardEvent& event) {
+    return std::string_view(event.code) == "Tab" && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
+// The canvas takes the keys while it has the focus. Every key it takes goes to the reader and none to
+// the page: F1, Backspace, the arrows and Ctrl with the keypad keys mean something else to a browser.
 EM_BOOL TWebHost::onKeyDown(int, const EmscriptenKeyboardEvent* event, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
+    if (leavesScreen(*event)) return FocusPageControls();
     self.keyChanged(*event, true);
     return self.settle();
 }
@@ -218,7 +291,7 @@ EM_BOOL TWebHost::onKeyUp(int, const EmscriptenKeyboardEvent* event, void* host)
     return EM_TRUE;
 }
 
-// Keys released while the page had no focus never report their release.
+// Keys released while the canvas had no focus never report their release.
 EM_BOOL TWebHost::onBlur(int, const EmscriptenFocusEvent*, void* host) {
     auto& self = *static_cast<TWebHost*>(host);
     self.altGraph_ = false;
@@ -233,6 +306,9 @@ EM_BOOL TWebHost::onMouseDown(int, const EmscriptenMouseEvent* event, void* host
     if (!button) return EM_FALSE;
     self.leftButton_ = (event->buttons & 1) != 0;
     self.pressed_ |= 1u << event->button;
+    // The press is the reader's, and the browser's own focusing with it is held back: a click gives the
+    // canvas the keyboard here.
+    FocusScreen();
     self.form_->MouseDown(*button, self.shiftState(*event), self.clientX(*event), self.clientY(*event));
     return self.settle();
 }

@@ -100,6 +100,9 @@ def start_chromium():
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+SELECTED_COLORS = ("FFFFFF", "000080")  # the selected link's label: white on blue, and no other text
+
+
 class Replay:
     """The headless form's side: steps collected as the browser gets its input, run in one go."""
 
@@ -107,6 +110,7 @@ class Replay:
         self.document = document
         self.steps = []
         self.frames = 0
+        self.texts = []  # after run: per cells step, the screen as text (see screen_text)
 
     def add(self, *steps):
         self.steps.extend(steps)
@@ -115,6 +119,9 @@ class Replay:
         self.steps.append(f"frame {self.frames}.rgba")
         self.frames += 1
 
+    def cells(self):
+        self.steps.append("cells")
+
     def run(self):
         """Runs the steps; returns per frame (width, height, closed, errors, rgba bytes)."""
         work = tempfile.mkdtemp(prefix="folianta-replay-")
@@ -122,16 +129,38 @@ class Replay:
             if self.document is not None:
                 with open(os.path.join(work, "text.dta"), "wb") as f:
                     f.write(self.document)
-            out = subprocess.run([ARGS.replay], input="\n".join(self.steps) + "\n", cwd=work, capture_output=True,
-                                 text=True, check=True, timeout=60).stdout.split("\n")
+            out = iter(subprocess.run([ARGS.replay], input="\n".join(self.steps) + "\n", cwd=work,
+                                      capture_output=True, encoding="ascii", check=True, timeout=60).stdout.split("\n"))
             frames = []
-            for n in range(self.frames):
-                width, height, closed, errors = (int(v) for v in out[n].split())
-                with open(os.path.join(work, f"{n}.rgba"), "rb") as f:
-                    frames.append((width, height, closed, errors, f.read()))
+            for step in self.steps:
+                if step.startswith("frame"):
+                    width, height, closed, errors = (int(v) for v in next(out).split())
+                    with open(os.path.join(work, f"{len(frames)}.rgba"), "rb") as f:
+                        frames.append((width, height, closed, errors, f.read()))
+                elif step == "cells":
+                    _, rows, _, _ = (int(v) for v in next(out).split())
+                    self.texts.append(screen_text([next(out).split() for _ in range(rows)]))
             return frames
         finally:
             shutil.rmtree(work)
+
+
+def screen_text(grid):
+    """The screen as a screen reader should get it, from the replay's cells ("U+XXXX/TEXT/BACK"): each row's
+    characters without trailing blanks, the status row apart, and where the selected label stands (row, first
+    column, label) or None."""
+    rows, selected = [], None
+    for number, row in enumerate(grid):
+        cells = [(chr(int(cell[2:6], 16)), tuple(cell[7:].split("/"))) for cell in row]
+        marked = [column for column, (_, colors) in enumerate(cells) if colors == SELECTED_COLORS]
+        text = "".join(char for char, _ in cells).rstrip(" ")
+        if marked and selected is None:
+            first, last = marked[0], marked[-1]
+            assert marked == list(range(first, last + 1)), f"one selected label in row {number}"
+            text = text.ljust(last + 1)
+            selected = [number, first, text[first:last + 1]]
+        rows.append(text)
+    return {"rows": rows[:-1], "status": rows[-1], "selected": selected}
 
 
 class Page:
@@ -174,6 +203,12 @@ class Page:
         return self.driver.execute_script(
             "return [document.documentElement.clientWidth, document.documentElement.clientHeight]")
 
+    def work_area(self):
+        """The area the window is dragged in: the viewport, widened to the window where it is larger."""
+        return self.driver.execute_script("""
+            const frame = document.getElementById('window'), page = document.documentElement;
+            return [Math.max(page.clientWidth, frame.offsetWidth), Math.max(page.clientHeight, frame.offsetHeight)]""")
+
     def client_origin(self):
         return self.driver.execute_script(
             "const r = document.getElementById('screen').getBoundingClientRect(); return [r.left, r.top]")
@@ -188,6 +223,26 @@ class Page:
 
     def actions(self):
         return ActionBuilder(self.driver, duration=0)
+
+    def focused(self):
+        """The id of the element with the keyboard focus."""
+        return self.driver.execute_script("return document.activeElement && document.activeElement.id")
+
+    def screen_text(self):
+        """What the page gives a screen reader: the live region's rows, the status line and the marked label as
+        (row, first column, label) or None; the region's politeness."""
+        return self.driver.execute_script("""
+            const region = document.getElementById('screen-text');
+            const rows = Array.from(region.children, row => row.textContent);
+            const marks = Array.from(region.querySelectorAll('[aria-current]'), mark => {
+                const before = document.createRange();
+                before.setStart(mark.parentNode, 0);
+                before.setEndBefore(mark);
+                return [Array.prototype.indexOf.call(region.children, mark.parentNode), before.toString().length,
+                        mark.textContent];
+            });
+            return [{rows: rows, status: document.getElementById('screen-status').textContent,
+                     selected: marks.length ? marks[0] : null}, marks.length, region.getAttribute('aria-live')];""")
 
 
 class BrowserTest(unittest.TestCase):
@@ -207,6 +262,7 @@ class BrowserTest(unittest.TestCase):
         self.page = Page(self.driver, url or self.site.url + query)
         self.replay = Replay(document)
         self.shown = []  # per frame: what the browser showed, and the step's name
+        self.texts = []  # per read_text: the step's name and what the page gave a screen reader
         return self.page.wait_started()
 
     def start(self, query="", document=None):
@@ -214,7 +270,7 @@ class BrowserTest(unittest.TestCase):
             with open(os.path.join(ARGS.site, "text.dta"), "rb") as f:
                 document = f.read()
         self.assertEqual(self.open(query, document), "running")
-        width, height = self.page.viewport()
+        width, height = self.page.work_area()
         self.replay.add(f"area {width} {height}")
         self.capture("start")
 
@@ -224,8 +280,8 @@ class BrowserTest(unittest.TestCase):
         shown = self.page.canvas() if state == "running" else None
         self.shown.append((name, state, shown))
 
-    def key(self, name, key, vk, shift=0, held=()):
-        """A key press with modifiers held, then the frame."""
+    def press(self, key, held=()):
+        """A key press with modifiers held, wherever the page has the keyboard focus."""
         chain = self.page.actions()
         for modifier in held:
             chain.key_action.key_down(modifier)
@@ -233,8 +289,37 @@ class BrowserTest(unittest.TestCase):
         for modifier in reversed(held):
             chain.key_action.key_up(modifier)
         chain.perform()
+
+    def key(self, name, key, vk, shift=0, held=()):
+        """A key press for the reader, then the frame."""
+        self.press(key, held)
         self.replay.add(f"key {vk} {shift}")
         self.capture(name)
+
+    def click(self, x, y):
+        """A left click at a client point, then the frame."""
+        self.pointer_to(x, y)
+        chain = self.page.actions()
+        chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
+        chain.perform()
+        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}")
+        self.capture(f"click at ({x}, {y})")
+
+    def read_text(self, name):
+        """What the page gives a screen reader after a step; the headless form's cells for it are compared by
+        compare_texts."""
+        self.replay.cells()
+        text, marks, politeness = self.page.screen_text()
+        self.assertEqual(politeness, "polite")
+        self.assertLessEqual(marks, 1, "one label marked at most")
+        self.texts.append((name, text))
+
+    def compare_texts(self):
+        """After compare: the page's text after each read_text against the headless form's cells."""
+        self.assertEqual(len(self.texts), len(self.replay.texts))
+        for (name, shown), expected in zip(self.texts, self.replay.texts):
+            with self.subTest(step=name):
+                self.assertEqual(shown, expected)
 
     def client_point(self, x, y):
         left, top = self.page.client_origin()
@@ -349,8 +434,9 @@ class BrowserTest(unittest.TestCase):
 
     def test_altgr_reaches_the_reader_as_ctrl_alt(self):
         # Chromium on X11 reports AltGr as its own key, without the Ctrl or Alt flags; WebDriver has no
-        # such key, so the page gets the key event a keyboard with AltGr would send.
-        altgr = "window.dispatchEvent(new KeyboardEvent('%s', {key: 'AltGraph', code: 'AltRight'}))"
+        # such key, so the canvas gets the key event a keyboard with AltGr would send.
+        altgr = ("document.getElementById('screen').dispatchEvent("
+                 "new KeyboardEvent('%s', {key: 'AltGraph', code: 'AltRight', bubbles: true}))")
         self.start()
         self.driver.execute_script(altgr % "keydown")
         self.replay.add(f"key 18 {SS_CTRL | SS_ALT}")
@@ -409,39 +495,42 @@ class BrowserTest(unittest.TestCase):
         self.assertIn("Serve the folder that holds index.html with a web server", message)
         self.assertIsNone(page.state(), "the reader cannot start")
 
-    def open_on_the_page(self, how):
-        """Opens SMALL_DOCUMENT with the page's control or by dropping it, as the user would, and waits for
-        the reader to start on it; the headless form then starts on it too."""
+    def open_on_the_page(self, how, others=(), name="small.dta", data=SMALL_DOCUMENT):
+        """Opens a file (SMALL_DOCUMENT by default) with the page's control or by dropping it, as the user
+        would, and waits for the reader to start on it; the headless form then starts on it too. others: the
+        names of further files dropped with it. Gives the page's message."""
         opened = self.page.opened()
         if how == "input":
-            path = os.path.join(tempfile.mkdtemp(prefix="folianta-open-"), "small.dta")
+            path = os.path.join(tempfile.mkdtemp(prefix="folianta-open-"), name)
             with open(path, "wb") as f:
-                f.write(SMALL_DOCUMENT)
+                f.write(data)
             self.driver.find_element("id", "open").send_keys(path)
         else:
             self.driver.execute_script("""
                 const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
                 const carried = new DataTransfer();
-                carried.items.add(new File([bytes], 'small.dta'));
+                carried.items.add(new File([bytes], arguments[2]));
+                for (const name of arguments[1]) carried.items.add(new File(['#START\\r\\nAnother.\\r\\n'], name));
                 const screen = document.getElementById('screen');
                 for (const type of ['dragenter', 'dragover', 'drop'])
                     screen.dispatchEvent(new DragEvent(type, {dataTransfer: carried, bubbles: true, cancelable: true}));
-            """, base64.b64encode(SMALL_DOCUMENT).decode())
+            """, base64.b64encode(data).decode(), list(others), name)
         wait_for(lambda: self.page.opened() > opened, "the reader to start on the opened document")
         self.assertEqual(self.page.state(), "running")
-        self.assertIsNone(self.page.message())
-        self.replay = Replay(SMALL_DOCUMENT)
+        self.replay = Replay(data)
         self.shown = []
-        width, height = self.page.viewport()
+        self.texts = []
+        width, height = self.page.work_area()
         self.replay.add(f"area {width} {height}")
         self.capture("opened")
+        return self.page.message()
 
     def test_a_document_opened_with_the_page_control_starts_the_reader_afresh(self):
         # The demo's second page and a larger font first: nothing of them stays.
         self.start()
         for name, key, vk in (("Enter", Keys.ENTER, VK_RETURN), ("keypad +", Keys.ADD, VK_ADD)):
             self.key(name, key, vk)
-        self.open_on_the_page("input")
+        self.assertIsNone(self.open_on_the_page("input"))
         self.key("Enter", Keys.ENTER, VK_RETURN)
         self.key("Escape", Keys.ESCAPE, VK_ESCAPE)
         self.key("Escape on the first page", Keys.ESCAPE, VK_ESCAPE)
@@ -453,10 +542,205 @@ class BrowserTest(unittest.TestCase):
         self.start()
         self.key("Alt+X", "x", ord("X"), SS_ALT, (Keys.ALT,))
         self.assertEqual(self.page.state(), "ended")
-        self.open_on_the_page("drop")
+        self.assertIsNone(self.open_on_the_page("drop"))
         self.key("Enter", Keys.ENTER, VK_RETURN)
         frames = self.compare()
         self.assertEqual([f[2:4] for f in frames], [(0, 0), (0, 0)])
+
+    def test_of_several_dropped_files_the_reader_opens_one_and_the_page_says_which(self):
+        self.start()
+        self.assertEqual(self.open_on_the_page("drop", ["second.dta", "third.dta"]),
+                         "3 files were dropped, and the reader reads one document at a time: it opened small.dta.")
+        self.key("Enter", Keys.ENTER, VK_RETURN)
+        self.compare()
+        # The next document opened alone takes the note away.
+        self.assertIsNone(self.open_on_the_page("drop"))
+
+    def test_what_the_reader_says_of_a_file_that_is_no_document_stands_on_the_page(self):
+        # What the reader writes on standard error reaches the console; the page shows the lines it wrote as
+        # it started, in order, and the note on several dropped files after them.
+        self.start()
+        self.driver.execute_script("""
+            window.readerSaid = [];
+            const warn = console.warn;
+            console.warn = function (text) { window.readerSaid.push(text); warn.apply(console, arguments); };""")
+        cases = [
+            ("notes.txt", "#START Kezdőlap\r\nÁrvíztűrő tükörfúrógép.\r\n".encode()),
+            ("picture.png", b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR" + bytes(range(256))),
+            ("empty.dta", b""),
+        ]
+        for name, data in cases:
+            for how, others in (("input", []), ("drop", ["other.dta"])):
+                with self.subTest(file=name, how=how):
+                    self.driver.execute_script("window.readerSaid = []")
+                    message = self.open_on_the_page(how, others, name, data)
+                    said = self.driver.execute_script("return window.readerSaid")
+                    if others:
+                        said.append("2 files were dropped, and the reader reads one document at a time: "
+                                    f"it opened {name}.")
+                    self.assertEqual(message, "\n".join(said) if said else None)
+                    self.compare()
+
+    def test_tab_leaves_the_reader_for_the_page_controls_and_a_click_brings_the_keys_back(self):
+        self.start()
+        self.assertEqual(self.page.focused(), "screen", "the reader has the keyboard at start")
+        note = self.driver.find_element("id", "keyboard-note")
+        self.assertTrue(note.is_displayed())
+        self.assertEqual(note.text, "Tab leaves the reader for these controls; click the screen to return.")
+        # Clicks far apart, so that the browser makes no double-click of them.
+        for name, held, click in (("Tab", (), (100, 100)), ("Shift+Tab", (Keys.SHIFT,), (500, 300))):
+            self.press(Keys.TAB, held)
+            self.assertEqual(self.page.focused(), "open", name)
+            self.assertEqual(self.caption_color(), "rgb(128, 128, 128)", "a window without the keyboard: grey caption")
+            # The key is the control's: the headless form gets none, and the screens must still agree.
+            self.press(Keys.ARROW_DOWN)
+            self.capture(f"Down after {name}")
+            self.click(*click)
+            self.assertEqual(self.page.focused(), "screen", f"a click after {name}")
+            self.assertEqual(self.caption_color(), "rgb(0, 0, 128)")
+            self.key(f"Down after {name} and a click", Keys.ARROW_DOWN, VK_DOWN)
+        frames = self.compare()
+        self.assertNotEqual(frames[-1][4], frames[0][4], "the keys after the clicks reached the reader")
+
+    def caption_color(self):
+        return self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('caption')).backgroundColor")
+
+    def test_the_live_region_holds_the_screens_rows_after_every_step(self):
+        self.start()
+        self.read_text("start")
+        self.assertEqual(self.driver.find_element("id", "screen").get_attribute("aria-describedby"), "screen-status")
+        # A link move rewrites only the rows the selection left and reached, which a screen reader then reads.
+        self.driver.execute_script("""
+            const region = document.getElementById('screen-text');
+            window.rewritten = new Set();
+            new MutationObserver(changes => changes.forEach(change => {
+                for (let node = change.target; node; node = node.parentNode)
+                    if (node.parentNode === region)
+                        window.rewritten.add(Array.prototype.indexOf.call(region.children, node));
+            })).observe(region, {childList: true, subtree: true, characterData: true});""")
+        for name, key, vk in (("Down", Keys.ARROW_DOWN, VK_DOWN), ("Right", Keys.ARROW_RIGHT, VK_RIGHT),
+                              ("Enter", Keys.ENTER, VK_RETURN)):
+            self.key(name, key, vk)
+            self.read_text(name)
+            if name == "Down":
+                rewritten = self.driver.execute_script("return Array.from(window.rewritten).sort((a, b) => a - b)")
+                self.assertEqual(rewritten, [7, 8], "the rows of the labels selected before and after Down")
+        if os.environ.get("FOLIANTA_SCREENSHOT_DIR"):
+            self.screenshot_with_the_live_region(os.path.join(os.environ["FOLIANTA_SCREENSHOT_DIR"],
+                                                              "web-live-region.png"))
+        self.key("Page Down", Keys.PAGE_DOWN, VK_NEXT)
+        self.read_text("Page Down")
+        self.pointer_to(100, 100)
+        chain = self.page.actions()
+        chain.wheel_action.scroll(*self.client_point(100, 100), delta_y=100)
+        chain.perform()
+        self.replay.add("wheel -120")
+        self.capture("wheel down")
+        self.read_text("wheel down")
+        for name, key, vk in (("Up", Keys.ARROW_UP, VK_UP), ("Escape", Keys.ESCAPE, VK_ESCAPE)):
+            self.key(name, key, vk)
+            self.read_text(name)
+        # A double-click on the start page's link to the long page (row 8 from column 42; cells of 10 x 18).
+        x, y = 12 + 44 * 10 + 5, 12 + 8 * 18 + 9
+        self.pointer_to(x, y)
+        chain = self.page.actions()
+        for _ in range(2):
+            chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
+        chain.perform()
+        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}", "dblclick", f"down 0 {x} {y}", f"up 0 {x} {y}")
+        self.capture("double-click")
+        self.read_text("double-click")
+        steps = [
+            ("F1", Keys.F1, VK_F1, 0, ()),
+            ("keypad +", Keys.ADD, VK_ADD, 0, ()),
+            ("Ctrl+keypad +", Keys.ADD, VK_ADD, SS_CTRL, (Keys.CONTROL,)),
+        ]
+        for name, key, vk, shift, held in steps:
+            self.key(name, key, vk, shift, held)
+            self.read_text(name)
+        self.compare()
+        self.compare_texts()
+        unchanged = [name for (name, text), (_, before) in zip(self.texts[1:], self.texts) if text == before]
+        self.assertEqual(unchanged, ["keypad +"], "a larger font shows the same text; every other step changes it")
+        self.assertNotIn(None, [text["selected"] for _, text in self.texts], "each screen shows its selected label")
+
+        # A document opened on the page, and the reader's end, which leaves nothing to read.
+        self.open_on_the_page("drop")
+        self.read_text("opened")
+        self.compare()
+        self.compare_texts()
+        self.press("x", (Keys.ALT,))
+        self.assertEqual(wait_for(self.page.state, "the reader to end"), "ended")
+        self.assertEqual(self.page.screen_text()[0], {"rows": [], "status": "", "selected": None})
+
+    def screenshot_with_the_live_region(self, path):
+        """The page with a visible copy of the live region beside the window: what a screen reader reads."""
+        self.driver.set_window_size(1540, 900)
+        try:
+            self.driver.execute_script("""
+                const frame = document.getElementById('window').getBoundingClientRect();
+                const copy = document.createElement('div');
+                copy.id = 'screen-text-copy';
+                copy.style.cssText = `position: absolute; left: ${frame.right + 12}px; top: ${frame.top}px;
+                    padding: 6px 8px; background: #fff; color: #000; font: 11px/14px monospace; white-space: pre;`;
+                const title = document.createElement('div');
+                title.style.cssText = 'font: bold 12px/20px sans-serif';
+                title.textContent = 'What a screen reader reads: the live region (selected link marked as current)';
+                copy.append(title, document.getElementById('screen-text').cloneNode(true));
+                const status = document.createElement('div');
+                status.style.cssText = 'font-style: italic; margin-top: 6px; white-space: normal; max-width: 80ch';
+                status.textContent = 'Description: ' + document.getElementById('screen-status').textContent;
+                copy.append(status);
+                copy.children[1].removeAttribute('id');
+                copy.children[1].removeAttribute('aria-live');
+                copy.children[1].className = '';
+                for (const row of copy.children[1].children) row.style.minHeight = '14px';
+                for (const mark of copy.querySelectorAll('mark'))
+                    mark.style.cssText = 'background: #000080; color: #fff; outline: 1px solid #000080';
+                document.body.append(copy);""")
+            self.assertTrue(self.driver.save_screenshot(path), path)
+        finally:
+            self.driver.execute_script("document.getElementById('screen-text-copy').remove()")
+            self.driver.set_window_size(1200, 900)
+
+    def test_a_window_larger_than_the_viewport_is_scrolled_to_and_never_cut(self):
+        self.driver.set_window_size(500, 360)
+        try:
+            self.start()
+            scroll = "return [window.scrollX, window.scrollY]"
+            corner = """
+                const r = document.getElementById('screen').getBoundingClientRect();
+                const x = arguments[0] ? r.right - 1 : r.left, y = arguments[0] ? r.bottom - 1 : r.top;
+                const inside = x >= 0 && y >= 0 && x < document.documentElement.clientWidth &&
+                    y < document.documentElement.clientHeight;
+                return inside && document.elementFromPoint(x, y) === document.getElementById('screen');"""
+            self.assertTrue(self.driver.execute_script(corner, False), "the top-left corner shows")
+            self.assertFalse(self.driver.execute_script(corner, True), "the viewport is smaller than the window")
+            self.driver.execute_script("window.scrollTo(1e6, 1e6)")
+            self.assertTrue(self.driver.execute_script(corner, True),
+                            "scrolled to the end, the bottom-right corner shows, not under the page's controls")
+            # The reader's keys leave the page where it is scrolled to.
+            where = self.driver.execute_script(scroll)
+            self.key("Page Down", Keys.PAGE_DOWN, VK_NEXT)
+            self.assertEqual(self.driver.execute_script(scroll), where)
+            # A drag towards the bottom right: a window larger than the viewport stays where the page
+            # scrolls to, at the page's corner, rather than leaving the page.
+            self.driver.execute_script("window.scrollTo(0, 0)")
+            gx, gy = 100, 60
+            self.pointer_to(gx, gy)
+            vx, vy = self.client_point(gx, gy)
+            chain = self.page.actions()
+            chain.pointer_action.pointer_down(MouseButton.LEFT).move_to_location(vx + 60, vy + 40)
+            chain.pointer_action.pointer_up(MouseButton.LEFT)
+            chain.perform()
+            self.replay.add(f"down 0 {gx} {gy}", f"move {gx + 60} {gy + 40}", f"up 0 {gx + 60} {gy + 40}")
+            self.capture("drag")
+            self.assertEqual(self.page.client_origin(), [4, 27])
+            self.assertTrue(self.driver.execute_script(corner, False), "the top-left corner shows")
+            self.compare()
+        finally:
+            self.driver.set_window_size(1200, 900)
 
 
 def main():
