@@ -369,9 +369,15 @@ class TerminalTest(unittest.TestCase):
         self.assert_left_as_found(tmux, 0)
 
     def test_the_error_box_is_a_message_a_key_dismisses(self):
-        empty = tempfile.mkdtemp(dir=self.work)
+        # A document that goes missing while the reader runs: the next page to load cannot be read.
+        # (One that cannot be read at the start ends the reader before its screen: startup_test.py.)
+        folder = tempfile.mkdtemp(dir=self.work)
+        shutil.copy(os.path.join(ARGS.demo, "text.dta"), folder)
         tmux = self.session(size=(90, 34))
-        tmux.start("--terminal", empty)
+        tmux.start("--terminal", folder)
+        self.wait_shown(tmux, "Folianta by Tamrisk")
+        os.remove(os.path.join(folder, "text.dta"))
+        tmux.keys("Enter")
         self.wait_shown(tmux, "File not found.")
         tmux.keys("Enter")
         wait_for(lambda: "File not found." not in tmux.text(), "the message to go")
