@@ -85,6 +85,7 @@ public:
     TWorkArea WorkArea() const override { return {0, 0, form_->Width(), form_->Height()}; }
     bool LeftButtonDown() const override { return false; }
     bool InTerminal() const override { return true; }
+    bool ShowsPixels() const override { return false; }
 
 private:
     int loop();
