@@ -19,14 +19,18 @@ std::string DecodedLines(std::string_view bytes) {
     return text;
 }
 
-// A file's name as a shell word: quoted unless made of letters, digits and "._-/+,@:%" alone.
+// A file's name as a shell word: quoted unless made of letters, digits and "._-/+,@:%" alone. A control
+// character, which would break the line, shows as "?".
 std::string ShellWord(std::string_view name) {
     bool plain = !name.empty() && name.find_first_not_of(
                                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                       "0123456789._-/+,@:%") == std::string_view::npos;
     if (plain) return std::string(name);
     std::string word = "'";
-    for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : name) {
+        bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        word += c == '\'' ? std::string("'\\''") : std::string(1, control ? '?' : c);
+    }
     return word + "'";
 }
 

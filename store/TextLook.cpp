@@ -82,26 +82,6 @@ constexpr std::array<unsigned char, 256> Votes = [] {
     return votes;
 }();
 
-// The length of the UTF-8 sequence of more than one byte that text begins with, or 0: a lead byte with
-// as many continuation bytes as it announces, neither overlong nor a surrogate nor beyond U+10FFFF.
-std::size_t Utf8SequenceLength(std::string_view text) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-    // The second byte's range where the lead alone does not rule out what is invalid.
-    unsigned char second = byte(1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;
-    return length;
-}
-
 // The first byte from at on that is above 127, or the end; runs of ASCII are passed eight bytes at a time.
 std::size_t NextHighByte(std::string_view text, std::size_t at) {
     for (std::uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
@@ -179,6 +159,24 @@ TSourceEncoding TEncodingLook::Encoding() const {
     if (foreign_ == 0 || LooksUtf8()) return TSourceEncoding::Utf8;
     if (latin2_ <= codePage852_) return TSourceEncoding::CodePage852;
     return c1_ ? TSourceEncoding::Windows1250 : TSourceEncoding::Iso8859_2;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    // The second byte's range where the lead alone does not rule out what is invalid.
+    unsigned char second = byte(1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
 }
 
 std::string_view FileKindByMagic(std::string_view bytes) {

@@ -72,6 +72,11 @@ private:
     std::pair<std::size_t, std::size_t> firstLatin2_;
 };
 
+// The length of the UTF-8 sequence of more than one byte that text begins with, or 0: a lead byte with
+// as many continuation bytes as it announces, neither overlong nor a surrogate nor beyond U+10FFFF, as
+// utf8proc has it.
+std::size_t Utf8SequenceLength(std::string_view text);
+
 // What kind of file bytes are by the magic number they begin with ("a PNG image"), or nothing.
 std::string_view FileKindByMagic(std::string_view bytes);
 
