@@ -85,6 +85,22 @@ void NoteNoDocument(const std::string& document) {
         Write(stderr, "folianta: " + *note + "\n");
 }
 
+// Reads the document where the application shows it; raises ENoScreen where it can be shown nowhere.
+int Read(const TCommandLine& line) {
+    Application.Initialize();
+    std::string document = DocumentPathFor(line.Document);
+    // In the terminal, as any command there, a document that cannot be read ends the reader before its
+    // screen takes the terminal; a window shows its error box and stays open.
+    if (!ReportUnreadable(document, line.Document.has_value())) {
+        if (Application.InTerminal()) return ExitFailure;
+    } else {
+        NoteNoDocument(document);
+    }
+    TForm1* Form1 = nullptr;
+    Application.CreateForm(Form1, [&](TForm1& form) { form.Document = DocumentFilesFor(document); });
+    return Application.Run();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,21 +119,9 @@ int main(int argc, char** argv) {
     }
     if (line.Terminal) Application.Screen = TScreenChoice::Terminal;
     try {
-        Application.Initialize();
+        return Read(line);
     } catch (const ENoScreen& refusal) {
         Write(stderr, "folianta: " + std::string(refusal.what()) + "\n");
         return ExitFailure;
     }
-    std::string document = DocumentPathFor(line.Document);
-    // In the terminal, as any command there, a document that cannot be read ends the reader before its
-    // screen takes the terminal; a window shows its error box and stays open.
-    if (!ReportUnreadable(document, line.Document.has_value())) {
-        if (Application.InTerminal()) return ExitFailure;
-    } else {
-        NoteNoDocument(document);
-    }
-
-    TForm1* Form1 = nullptr;
-    Application.CreateForm(Form1, [&](TForm1& form) { form.Document = DocumentFilesFor(document); });
-    return Application.Run();
 }

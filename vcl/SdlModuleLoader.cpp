@@ -38,12 +38,12 @@ TWindowOpening OpenSdlModule() {
     }
     if (!module)
         return {nullptr,
-                "the window backend cannot be loaded: " + (why.empty() ? installed + " is missing" : why)};
+                "the window's module cannot be loaded: " + (why.empty() ? installed + " is missing" : why)};
     auto entry = reinterpret_cast<TSdlModuleEntry>(dlsym(module, SdlModuleEntry));
     if (!entry) {
         std::string missing = dlerror();
         dlclose(module);
-        return {nullptr, "the window backend cannot be loaded: " + missing};
+        return {nullptr, "the window's module cannot be loaded: " + missing};
     }
     TWindowOpening opening;
     entry(opening);

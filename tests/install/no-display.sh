@@ -31,6 +31,6 @@ alone=$(mktemp -d)
 trap 'rm -rf "$alone"' EXIT
 cp "$reader" "$alone/folianta"
 program=$alone/folianta
-run "no window module" "the window backend cannot be loaded: $alone/../lib/.*folianta/folianta-sdl.so is missing" \
+run "no window module" "the window's module cannot be loaded: $alone/../lib/.*folianta/folianta-sdl.so is missing" \
     DISPLAY=:1999
 exit $status
