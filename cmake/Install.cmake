@@ -47,6 +47,10 @@ add_custom_command(
 add_custom_target(package_changelog ALL DEPENDS ${changelog})
 
 install(TARGETS folianta folianta-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's module, in the package's own library folder (no other program links it, so it has no
+# soname, and ldconfig has nothing to do with it), read-only as Debian installs shared objects.
+install(TARGETS folianta-sdl LIBRARY DESTINATION ${FOLIANTA_MODULE_INSTALL_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${installed_demo}/text.dta ${installed_demo}/text.idx
         DESTINATION ${CMAKE_INSTALL_DATADIR}/folianta/demo)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -13,8 +13,10 @@
 
 #include "shell/CommandLine.h"
 #include "shell/Unit1.h"
+#include "store/DocumentLook.h"
 #include "store/DocumentPath.h"
 #include "store/EndingSignals.h"
+#include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/PageIndex.h"
 #include "store/TextReader.h"
@@ -50,14 +52,53 @@ std::string FullPath(const std::string& path) {
 
 // A document that cannot be read gets the error box as always; standard error also names it in full,
 // for the user who typed its name and for the log of a launcher. Without an operand the user may not
-// know that one can be given: the message says so.
-void ReportUnreadable(const std::string& document, bool named) {
+// know that one can be given: the message says so. False when it cannot be read.
+bool ReportUnreadable(const std::string& document, bool named) {
     try {
         TTextReader probe(document);
+        return true;
     } catch (const EInOutError& error) {
         Write(stderr, "folianta: cannot read " + FullPath(document) + ": " + Described(error) + ".\n");
         if (!named) Write(stderr, "folianta: name a document or its folder: folianta [DOCUMENT | FOLDER]\n");
+        return false;
     }
+}
+
+// A file whose bytes are no document is read as any document is; standard error says what it looks like
+// and how a document is made from it.
+void NoteNoDocument(const std::string& document) {
+    std::string head(DocumentLookHead, '\0');
+    std::size_t got = 0;
+    try {
+        int fd = OpenRegularFile(document);
+        while (got < head.size()) {
+            ssize_t n = ReadSome(fd, head.data() + got, head.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        close(fd);
+    } catch (const EInOutError&) {
+        return;
+    }
+    head.resize(got);
+    if (std::optional<std::string> note = NoDocumentNote(document, head))
+        Write(stderr, "folianta: " + *note + "\n");
+}
+
+// Reads the document where the application shows it; raises ENoScreen where it can be shown nowhere.
+int Read(const TCommandLine& line) {
+    Application.Initialize();
+    std::string document = DocumentPathFor(line.Document);
+    // In the terminal, as any command there, a document that cannot be read ends the reader before its
+    // screen takes the terminal; a window shows its error box and stays open.
+    if (!ReportUnreadable(document, line.Document.has_value())) {
+        if (Application.InTerminal()) return ExitFailure;
+    } else {
+        NoteNoDocument(document);
+    }
+    TForm1* Form1 = nullptr;
+    Application.CreateForm(Form1, [&](TForm1& form) { form.Document = DocumentFilesFor(document); });
+    return Application.Run();
 }
 
 }  // namespace
@@ -77,11 +118,10 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.Terminal) Application.Screen = TScreenChoice::Terminal;
-    std::string document = DocumentPathFor(line.Document);
-    ReportUnreadable(document, line.Document.has_value());
-
-    TForm1* Form1 = nullptr;
-    Application.Initialize();
-    Application.CreateForm(Form1, [&](TForm1& form) { form.Document = DocumentFilesFor(document); });
-    return Application.Run();
+    try {
+        return Read(line);
+    } catch (const ENoScreen& refusal) {
+        Write(stderr, "folianta: " + std::string(refusal.what()) + "\n");
+        return ExitFailure;
+    }
 }

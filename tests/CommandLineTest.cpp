@@ -70,10 +70,17 @@ TEST(DocumentPath, AFolderStandsForItsTextDta) {
     TTempDir dir;
     std::filesystem::create_directory(dir / "manuals");
     WriteFile(dir / "own.dta", "#START\n");
+    std::filesystem::create_directory_symlink("manuals", dir / "link");
+    std::filesystem::create_directory_symlink("manuals/", dir / "slashed link");
+    std::filesystem::create_symlink("gone", dir / "dangling");
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "text.dta"},
         {dir / "manuals", dir / "manuals/text.dta"},
         {dir / "manuals/", dir / "manuals/text.dta"},
+        {dir / "link", dir / "link/text.dta"},
+        {dir / "link/", dir / "link/text.dta"},
+        {dir / "slashed link", dir / "slashed link/text.dta"},
+        {dir / "dangling", dir / "dangling"},
         {dir / "own.dta", dir / "own.dta"},
         {dir / "missing", dir / "missing"},
         {dir / "missing/", dir / "missing/"},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "vcl/Forms.h"
@@ -18,13 +19,23 @@ public:
     // event loop itself, this shows the form and returns, and the events keep coming after it.
     // Returns the process exit code.
     virtual int Run() = 0;
+    // Whether the form shows in the terminal the program was started from rather than in a window of
+    // its own: there nothing is shown of a document that cannot be read, as a command's error is not.
+    virtual bool InTerminal() const { return false; }
+};
+
+// Raised where no backend can show the main form; the message says why.
+class ENoScreen : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Where the main form is shown: where the program finds it can (a window where there is a display), or
 // in the terminal the program runs in.
 enum class TScreenChoice { Automatic, Terminal };
 
-// Defined by the backends linked into the program, which choose among themselves.
+// Defined by the backends linked into the program, which choose among themselves. Raises ENoScreen
+// when none of them can show the form.
 std::unique_ptr<TWindowSystem> MakeWindowSystem(TScreenChoice choice);
 
 class TApplication {
@@ -32,9 +43,11 @@ public:
     std::string Title = "Folianta";
     TScreenChoice Screen = TScreenChoice::Automatic;
 
+    // Raises ENoScreen when the form can be shown nowhere.
     void Initialize() {
         if (!windowSystem_) windowSystem_ = MakeWindowSystem(Screen);
     }
+    bool InTerminal() const { return windowSystem_ && windowSystem_->InTerminal(); }
     // Constructs the form on the application's window host, runs its creation handler (an exception
     // there goes to the error box and creation goes on), then makes it the main form.
     template <typename TMainForm>

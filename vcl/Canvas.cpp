@@ -6,11 +6,12 @@
 
 // A new canvas draws in the 9-point Terminal face (6 x 12 pixel cells), small enough that a status
 // line of 80 cells under 25 rows fits the window's designed client area.
-TCanvas::TCanvas(int width, int height)
+TCanvas::TCanvas(int width, int height, bool withPixels)
     : Font{"Terminal", 9, 0, clBlack},
       width_(width),
       height_(height),
-      pixels_(static_cast<size_t>(width) * height) {}
+      withPixels_(withPixels),
+      pixels_(withPixels ? static_cast<size_t>(width) * height : 0) {}
 
 namespace {
 
@@ -101,16 +102,18 @@ void TCanvas::fillClipped(int left, int top, int right, int bottom, TColor color
 
 void TCanvas::FillRect(const TRect& rect) {
     if (observer_) observer_->Filled(*this, rect);
+    if (!withPixels_) return;
     fillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, PixelOf(Brush.Color));
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
     if (observer_) observer_->TextDrawn(*this, x, y, text);
     TTerminalFace f = face();
-    const std::uint64_t* masks = cellMasks(f);
     int cellWidth = f.CellWidth();
     int cellHeight = f.CellHeight();
     pen_ = {x + static_cast<int>(text.size()) * cellWidth, y};
+    if (!withPixels_) return;
+    const std::uint64_t* masks = cellMasks(f);
     if (masks != nullptr && cellWidth <= StreamedCellWidth && text.size() <= StreamedLength && x >= 0 &&
         pen_.X <= width_) {
         drawRun(x, y, text, masks, cellWidth, cellHeight);
@@ -182,6 +185,7 @@ int TCanvas::TextHeight(std::string_view) const {
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     // The reader copies only between rectangles of the same size; other sizes would call for scaling.
     if (observer_ && &source == this) observer_->Copied(*this, dest, sourceRect);
+    if (!withPixels_) return;
     int width = std::min(dest.Width(), sourceRect.Width());
     int height = std::min(dest.Height(), sourceRect.Height());
     if (width <= 0) return;
@@ -214,6 +218,11 @@ void TCanvas::copyRow(int destX, int destY, const TCanvas& source, int sourceX, 
 
 void TCanvas::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
+    if (!withPixels_) {
+        width_ = width;
+        height_ = height;
+        return;
+    }
     std::vector<TColor> resized(static_cast<size_t>(width) * height, PixelOf(clBlack));
     for (int y = 0; y < std::min(height, height_); ++y)
         std::copy_n(&pixels_[static_cast<size_t>(y) * width_], std::min(width, width_),

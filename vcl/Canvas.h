@@ -1,6 +1,7 @@
 // A drawing surface over an in-memory pixel buffer, with the calls the reader draws through.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,7 +26,9 @@ public:
 
 class TCanvas {
 public:
-    TCanvas(int width, int height);
+    // Without pixels, the canvas keeps its size, font, brush and pen and tells its observer of every
+    // call, but draws nothing: for a backend that shows the observer's record alone.
+    TCanvas(int width, int height, bool withPixels = true);
 
     TFont Font;
     TBrush Brush;
@@ -43,7 +46,10 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    TColor Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    TColor Pixel(int x, int y) const {
+        assert(withPixels_);
+        return pixels_[static_cast<size_t>(y) * width_ + x];
+    }
     const TColor* Pixels() const { return pixels_.data(); }
     // Changes the buffer size; kept pixels stay at their place, new ones are black.
     void SetSize(int width, int height);
@@ -62,6 +68,7 @@ private:
 
     int width_;
     int height_;
+    bool withPixels_;
     std::vector<TColor> pixels_;
     TPoint pen_;
     TCanvasObserver* observer_ = nullptr;

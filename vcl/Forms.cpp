@@ -6,7 +6,7 @@
 TForm::TForm(TWindowHost& host, int left, int top, int clientWidth, int clientHeight)
     : Canvas(&canvas_),
       host_(host),
-      canvas_(clientWidth, clientHeight),
+      canvas_(clientWidth, clientHeight, host.ShowsPixels()),
       left_(left),
       top_(top),
       width_(clientWidth + TFrame::ExtraWidth),

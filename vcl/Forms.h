@@ -91,6 +91,9 @@ public:
     virtual TWorkArea WorkArea() const = 0;
     // The real, current state of the pointer's left button, not that of any queued event.
     virtual bool LeftButtonDown() const = 0;
+    // Whether the host shows the canvas's pixels. One that shows what the canvas's observer records of
+    // the drawing (a terminal's cells) spares the form's canvas its pixels.
+    virtual bool ShowsPixels() const { return true; }
 };
 
 class TForm : public TObject {

@@ -18,27 +18,32 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* call) {
-    std::fprintf(stderr, "error: %s: %s\n", call, SDL_GetError());
-    std::exit(1);
+// A failure of SDL once the window system runs: the call and SDL's reason.
+std::string Failure(const char* call) {
+    return std::string("cannot open a window: ") + call + ": " + SDL_GetError();
 }
 
-[[noreturn]] void CannotOpenWindow(const char* why) {
-    std::fprintf(stderr, "folianta: cannot open a window: %s\n", why);
-    std::exit(1);
+// Where the user names no driver, only those that show a window on a display that is named are tried:
+// without one SDL would fall back to a driver that shows nothing, and the reader would run unseen.
+std::string DriversForDisplays() {
+    std::string drivers;
+    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) drivers = "x11";
+    if (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
 }
 
-// Without a display SDL falls back to a driver that shows nothing, and the reader would run unseen for
-// ever: such a driver is used only when SDL_VIDEODRIVER asks for it.
-void RequireDisplay() {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        CannotOpenWindow("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
-}
-
-void RefuseInvisibleDriver() {
-    std::string driver = SDL_GetCurrentVideoDriver();
-    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy"))
-        CannotOpenWindow(("no display, only SDL's \"" + driver + "\" video driver").c_str());
+// Why no driver could start: the displays named, each with the variable that names it.
+std::string NoDisplayOpened(const std::string& drivers) {
+    if (drivers.empty()) return NoDisplayNamed;
+    std::string x11 = std::string("the display ") +
+                      (drivers.starts_with("x11") ? std::getenv("DISPLAY") : "") + " (DISPLAY)";
+    std::string wayland = std::string("the Wayland display ") +
+                          (drivers.ends_with("wayland") ? std::getenv("WAYLAND_DISPLAY") : "") +
+                          " (WAYLAND_DISPLAY)";
+    if (drivers == "x11") return x11 + " cannot be opened";
+    if (drivers == "wayland") return wayland + " cannot be opened";
+    return "neither " + x11 + " nor " + wayland + " can be opened";
 }
 
 // The window's client rectangle on the screen for the form's outer rectangle under our own frame model,
@@ -73,6 +78,8 @@ class TSdlHost : public TWindowSystem {
 public:
     TSdlHost();
     ~TSdlHost() override;
+    // Starts SDL's video on a display; why it cannot, or nothing.
+    std::string Open();
 
     void Attach(TForm& form) override;
     int Run() override;
@@ -119,14 +126,26 @@ TSdlHost::TSdlHost() {
     // The program's own handlers end it on SIGTERM and SIGINT: SDL's would only queue a quit event, which
     // nobody reads while a message box runs.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    RequireDisplay();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) CannotOpenWindow(SDL_GetError());
-    RefuseInvisibleDriver();
+}
+
+std::string TSdlHost::Open() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string drivers = asked && *asked ? asked : DriversForDisplays();
+    if (drivers.empty()) return NoDisplayOpened(drivers);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::string why = asked && *asked
+                              ? "SDL's video driver \"" + drivers + "\" (SDL_VIDEODRIVER): " + SDL_GetError()
+                              : NoDisplayOpened(drivers);
+        SDL_Quit();
+        return why;
+    }
     // The window system's own input events come first, for the AltGr state SDL does not tell apart.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_EnableScreenSaver();
     // Keys reach the form as key-down events only; no text input or input method is involved.
     SDL_StopTextInput();
+    return "";
 }
 
 // The window and SDL stay until the process ends. While SDL_WaitEvent blocks, SDL wakes itself with a
@@ -142,7 +161,7 @@ void TSdlHost::Attach(TForm& form) {
 void TSdlHost::createWindow(const SDL_Rect& client) {
     window_ = SDL_CreateWindow(Application.Title.c_str(), client.x, client.y, client.w, client.h,
                                SDL_WINDOW_HIDDEN);
-    if (!window_) Fail("SDL_CreateWindow");
+    if (!window_) throw ENoScreen(Failure("SDL_CreateWindow"));
     SDL_Surface* icon =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint32*>(WindowIconPixels), WindowIconSize,
                                            WindowIconSize, 32, WindowIconSize * 4, SDL_PIXELFORMAT_RGB888);
@@ -313,7 +332,10 @@ int TSdlHost::Run() {
     Show();
     SDL_Event event;
     while (!closing_) {
-        if (!SDL_WaitEvent(&event)) Fail("SDL_WaitEvent");
+        if (!SDL_WaitEvent(&event)) {
+            std::fprintf(stderr, "folianta: SDL_WaitEvent: %s\n", SDL_GetError());
+            return 1;
+        }
         bool handled = Dispatch(event);
         // Whatever else is already queued goes through before the picture is copied once.
         while (!closing_ && SDL_PollEvent(&event)) handled = Dispatch(event) || handled;
@@ -323,6 +345,9 @@ int TSdlHost::Run() {
     return 0;
 }
 
-std::unique_ptr<TWindowSystem> MakeSdlWindowSystem() {
-    return std::make_unique<TSdlHost>();
+TWindowOpening OpenSdlWindowSystem() {
+    auto host = std::make_unique<TSdlHost>();
+    std::string refused = host->Open();
+    if (!refused.empty()) return {nullptr, refused};
+    return {std::move(host), ""};
 }

@@ -92,6 +92,8 @@ public:
     // The screen fills the terminal from its corner: there is nowhere to move it to.
     TWorkArea WorkArea() const override { return {0, 0, form_->Width(), form_->Height()}; }
     bool LeftButtonDown() const override { return false; }
+    bool InTerminal() const override { return true; }
+    bool ShowsPixels() const override { return false; }
 
 private:
     int loop();

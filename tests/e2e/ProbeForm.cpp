@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "vcl/Application.h"
+#include "vcl/WindowSystems.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ private:
 };
 
 TProbeForm* ProbeForm;
+
+// The SDL backend linked in, without the desktop program's choice and its module.
+std::unique_ptr<TWindowSystem> MakeWindowSystem(TScreenChoice) {
+    TWindowOpening window = OpenSdlWindowSystem();
+    if (!window.System) throw ENoScreen("cannot open a window: " + window.Refused);
+    return std::move(window.System);
+}
 
 int main() {
     Application.Initialize();

@@ -15,6 +15,9 @@ for file in bin/folianta bin/folianta-tool \
             share/doc/folianta/copyright share/doc/folianta/changelog.gz share/lintian/overrides/folianta; do
     [ -f "$prefix/$file" ] || fail "missing $file"
 done
+# The window's module, where the reader finds it from its own folder.
+module=$(find "$prefix/lib" -path '*/folianta/folianta-sdl.so' 2>/dev/null)
+[ -n "$module" ] || fail "missing the window module lib/.../folianta/folianta-sdl.so"
 for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/folianta.png
     [ -f "$icon" ] || { fail "missing icon of $size pixels"; continue; }

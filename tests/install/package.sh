@@ -10,6 +10,8 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&
 deb=$(ls "$out"/*.deb)
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 dpkg-deb --info "$deb" | grep -q "^ Depends: .*libsdl2" || { echo "FAIL: no library dependencies found" >&2; exit 1; }
+dpkg-deb --contents "$deb" | grep -q " ./usr/lib/.*/folianta/folianta-sdl.so$" ||
+    { echo "FAIL: the package has no window module" >&2; exit 1; }
 # lintian's own status too: a lintian that is missing or does not finish reports no error to find.
 status=0
 lintian --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 || status=$?

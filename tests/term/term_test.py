@@ -457,18 +457,24 @@ class TerminalTest(unittest.TestCase):
         self.assert_left_as_found(tmux, 0)
 
     def test_the_error_box_is_a_message_a_key_dismisses(self):
-        """Under it, a document that cannot be read leaves the screen of 25 rows or the rows that fit,
-        the status line under them, whatever size the window never got."""
-        empty = tempfile.mkdtemp(dir=self.work)
+        """A document that goes missing while the reader runs: the next page to load cannot be read. Under
+        the box the screen keeps 25 rows or the rows that fit, the status line under them. (One that cannot
+        be read at the start ends the reader before its screen: startup_test.py.)"""
         for size in ((90, 34), (80, 24)):
             with self.subTest(size=size):
+                folder = tempfile.mkdtemp(dir=self.work)
+                shutil.copy(os.path.join(ARGS.demo, "text.dta"), folder)
                 tmux = self.session(size=size)
-                tmux.start("--terminal", empty)
+                tmux.start("--terminal", folder)
+                self.wait_shown(tmux, "Folianta by Tamrisk")
+                os.remove(os.path.join(folder, "text.dta"))
+                tmux.keys("Enter")
                 self.wait_shown(tmux, "File not found.")
                 tmux.keys("Enter")
                 wait_for(lambda: "File not found." not in tmux.text(), "the message to go")
-                grids = self.run_steps(tmux, [("dismissed", None, [])], document_dir=empty)
-                self.assertEqual(len(grids[0]), min(size[1], 26))
+                rows = tmux.text().split("\n")
+                status_row = next(i for i, row in enumerate(rows) if "Folianta by Tamrisk" in row)
+                self.assertEqual(status_row, min(size[1], 26) - 1, "the status line's row")
                 tmux.keys("M-x")
                 self.assert_left_as_found(tmux, 0)
                 tmux.kill()
