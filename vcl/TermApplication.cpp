@@ -264,6 +264,10 @@ void TTermHost::dispatch(const TTermInput& input) {
         }
         return;
     }
+    // Under the message of a terminal too small the screen is out of sight: no key or click changes it
+    // unseen, and only the way out the message names goes through.
+    bool quits = input.Kind == TTermInput::TKind::Key && input.Key == 'X' && input.Shift == ssAlt;
+    if (tooSmallShown_ && !quits) return;
     if (input.Kind == TTermInput::TKind::Key)
         form_->KeyDown(input.Key, input.Shift);
     else

@@ -39,6 +39,12 @@ def read(path):
         return f.read()
 
 
+def bytes_read(pid):
+    """What the process has read so far, from its standard input among the rest."""
+    with open(f"/proc/{pid}/io") as f:
+        return int(next(line for line in f if line.startswith("rchar:")).split()[1])
+
+
 def wait_for(condition, what, timeout=TIMEOUT):
     deadline = time.monotonic() + timeout
     while True:
@@ -423,6 +429,12 @@ class TerminalTest(unittest.TestCase):
         self.run_steps(tmux, [self.resize_step(tmux, 100, 30)])
         tmux.resize(79, 30)
         self.wait_too_small(tmux)
+        # A key pressed under the message moves nothing on the screen out of sight, nor does a click:
+        # once the reader has read them, the screen the resize shows is the one before them.
+        typed = b"\x1b[B\r\x1b[<0;5;7M\x1b[<0;5;7m"
+        before = bytes_read(tmux.reader_pid())
+        tmux.bytes(typed)
+        wait_for(lambda: bytes_read(tmux.reader_pid()) - before >= len(typed), "the reader to read the keys")
         self.run_steps(tmux, [self.resize_step(tmux, 80, 21),
                               ("Down", lambda: tmux.keys("Down"), [f"key {VK_DOWN} 0"])])
         tmux.keys("M-x")
