@@ -89,8 +89,12 @@ public:
         std::string_view document = document_;
         std::size_t at = documentLines_[line - 1];
         std::size_t end = line < documentLines_.size() ? documentLines_[line] - 1 : document.size();
-        for (std::size_t kept = 0; at < end; ++at) {
-            if (document[at] != '\r' && ++kept == column) break;
+        if (std::memchr(document.data() + at, '\r', std::min(column, end - at)) == nullptr) {
+            at = std::min(at + column - 1, end);
+        } else {
+            for (std::size_t kept = 0; at < end; ++at) {
+                if (document[at] != '\r' && ++kept == column) break;
+            }
         }
         if (at >= end) return LineEnd(line);
         std::size_t byte = at - documentLines_[line - 1];
@@ -147,10 +151,11 @@ public:
 
     void Add(TByteRange range, int severity, std::string_view code, std::string_view message) {
         if (out_.size() > start_ + 1) out_ += ',';
+        TLspRange positions = document_.Positions(range);
         out_ += "{\"range\":{\"start\":";
-        position(range.Begin);
+        position(positions.Start);
         out_ += ",\"end\":";
-        position(range.End);
+        position(positions.End);
         out_ += "},\"severity\":";
         out_ += std::to_string(severity);
         out_ += ",\"code\":";
@@ -163,8 +168,7 @@ public:
     void Finish() { out_ += ']'; }
 
 private:
-    void position(std::size_t offset) {
-        TLspPosition at = document_.Position(offset);
+    void position(TLspPosition at) {
         out_.append("{\"line\":").append(std::to_string(at.Line));
         out_.append(",\"character\":").append(std::to_string(at.Character)).append("}");
     }
