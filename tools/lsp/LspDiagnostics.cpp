@@ -221,14 +221,6 @@ void AppendDiagnostics(std::string& out, const TLspDocument& document, const TSo
 
 }  // namespace
 
-std::string DocumentDiagnostics(const TLspDocument& document) {
-    TSourceImport imported;
-    imported.Update(document.Text());
-    std::string out;
-    AppendDiagnostics(out, document, imported);
-    return out;
-}
-
 const std::string& TLspDiagnostics::Publish(const TLspDocument& document) {
     imported_.Update(document.Text());
     message_.assign(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)");

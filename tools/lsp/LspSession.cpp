@@ -178,38 +178,24 @@ void TLspSession::write(const nlohmann::json& message) {
     writeBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-// The header and the body go out in one call, the body not copied: a document's diagnostics can be
-// megabytes.
+// The header and the body go out together, the body not copied: a document's diagnostics can be megabytes.
 void TLspSession::writeBody(std::string_view body) {
     if (writeFailed_) return;
     std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    std::string_view parts[] = {header, body};
-    for (std::size_t part = 0, at = 0; part < 2;) {
-        iovec pieces[2];
-        int count = 0;
-        for (std::size_t p = part; p < 2; ++p, ++count) {
-            std::size_t from = p == part ? at : 0;
-            pieces[count] = {const_cast<char*>(parts[p].data() + from), parts[p].size() - from};
-        }
-        ssize_t wrote = ::writev(output_, pieces, count);
+    iovec pieces[] = {{header.data(), header.size()}, {const_cast<char*>(body.data()), body.size()}};
+    for (int first = 0; first < 2;) {
+        ssize_t wrote = ::writev(output_, pieces + first, 2 - first);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             // The client is gone: nothing more can be said to it.
             writeFailed_ = exited_ = true;
             return;
         }
-        for (auto left = static_cast<std::size_t>(wrote); left > 0 && part < 2;) {
-            std::size_t step = std::min(left, parts[part].size() - at);
-            left -= step;
-            at += step;
-            if (at == parts[part].size()) {
-                ++part;
-                at = 0;
-            }
-        }
-        while (part < 2 && parts[part].size() == at) {
-            ++part;
-            at = 0;
+        auto left = static_cast<std::size_t>(wrote);
+        for (; first < 2 && left >= pieces[first].iov_len; ++first) left -= pieces[first].iov_len;
+        if (first < 2) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
         }
     }
 }
