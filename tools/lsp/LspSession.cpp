@@ -51,12 +51,12 @@ TLspSession::TLspSession(int input, int output, std::ostream* log)
 int TLspSession::Run() {
     while (!exited_) {
         readMore(queue_.empty() && changed_.empty());
-        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front()))) {
+        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front().Message))) {
             publishDiagnostics();
         } else if (!queue_.empty()) {
-            nlohmann::json message = std::move(queue_.front());
+            TReceived received = std::move(queue_.front());
             queue_.pop_front();
-            handle(std::move(message));
+            handle(std::move(received));
             if (queue_.empty()) cancelled_.clear();
         } else if (inputEnded_) {
             break;
@@ -85,14 +85,14 @@ void TLspSession::readMore(bool wait) {
         while (framer_.Next(framed)) {
             any = true;
             if (framed.Kind == TFramed::TKind::Fault) {
-                Log("framing: " + framed.Body);
-                queue_.push_back(nlohmann::json(nlohmann::json::value_t::discarded));
+                queue_.push_back(
+                    {nlohmann::json(nlohmann::json::value_t::discarded), std::move(framed.Body)});
                 continue;
             }
             nlohmann::json message = ParseMessageBody(framed.Body);
             framed.Body = std::string();
             noteCancel(message);
-            queue_.push_back(std::move(message));
+            queue_.push_back({std::move(message), {}});
         }
         if (any) wait = false;
     }
@@ -104,10 +104,14 @@ void TLspSession::noteCancel(const nlohmann::json& message) {
         cancelled_.insert(message["params"]["id"].dump());
 }
 
-void TLspSession::handle(nlohmann::json message) {
+void TLspSession::handle(TReceived received) {
     auto started = std::chrono::steady_clock::now();
-    if (message.is_discarded())
-        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), "parse error");
+    nlohmann::json& message = received.Message;
+    if (message.is_discarded()) {
+        std::string fault = received.Fault.empty() ? "a message that is no JSON" : received.Fault;
+        Log("parse error: " + fault);
+        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), fault);
+    }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A response to the server: it sends no requests, so there is nothing to take from one.
         if (message.is_object() && (message.contains("result") || message.contains("error"))) return;
