@@ -138,6 +138,9 @@ struct TSourceDiagnostic {
 // A byte as a fault's message names it: "byte 0xC3".
 std::string ByteName(unsigned char byte);
 
+// The largest source import reads: it holds the source, the document and its encoded form at once.
+constexpr std::size_t MaxImportedSource = 256 << 20;
+
 // How many faults an import lists; it counts all of them.
 constexpr std::size_t ListedSourceErrors = 20;
 
@@ -145,10 +148,13 @@ struct TSourceOptions {
     // Write the typographic characters of store/Transliteration.h in their plain forms instead of failing
     // on them.
     bool Transliterate = false;
+    // Write each fault as a "?" and keep the document all the same, so that the rest of a source can be
+    // checked while it is being written; the faults are listed as ever.
+    bool Placeholders = false;
 };
 
 struct TImportedSource {
-    std::string Document;                   // the code page 852 bytes; empty when there are faults
+    std::string Document;  // the code page 852 bytes; empty when there are faults, unless Placeholders
     std::vector<TSourceDiagnostic> Errors;  // the first ListedSourceErrors faults, in source order
     std::size_t ErrorCount = 0;
     std::vector<TSourceDiagnostic> Replacements;  // every character written in its plain form
