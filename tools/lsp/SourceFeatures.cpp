@@ -19,6 +19,9 @@ namespace {
 // as more of the name is typed.
 constexpr int HoverRows = 12;
 constexpr std::size_t MostCompletions = 200;
+// The most pages a search over the open documents lists: a client asks as the query is typed, first with
+// an empty one that every page matches.
+constexpr std::size_t MostSymbols = 1000;
 
 // Protocol numbers.
 constexpr int SymbolKindClass = 5;
@@ -27,14 +30,41 @@ constexpr int CompletionKindColor = 16;
 constexpr int HighlightRead = 2;
 constexpr int HighlightWrite = 3;
 
+// The objects of answers that list a place for every link, ten thousand of them for a page much linked to,
+// are built member by member: nlohmann::json's initializer lists copy every member once more.
+json Object() {
+    return json(json::value_t::object);
+}
+
+json Position(const TOpenSource& source, std::size_t offset) {
+    TLspPosition position = source.Document.Position(offset);
+    json object = Object();
+    object["line"] = position.Line;
+    object["character"] = position.Character;
+    return object;
+}
+
 json Range(const TOpenSource& source, std::size_t begin, std::size_t end) {
-    return source.Document.RangeJson({begin, end});
+    json range = Object();
+    range["start"] = Position(source, begin);
+    range["end"] = Position(source, end);
+    return range;
 }
 json Range(const TOpenSource& source, const TSourceSpan& span) {
     return Range(source, span.Begin, span.End);
 }
 json Location(const TOpenSource& source, const TSourceSpan& span) {
-    return {{"uri", source.Document.Uri()}, {"range", Range(source, span)}};
+    json location = Object();
+    location["uri"] = source.Document.Uri();
+    location["range"] = Range(source, span);
+    return location;
+}
+
+json Highlight(const TOpenSource& source, const TSourceSpan& span, int kind) {
+    json highlight = Object();
+    highlight["range"] = Range(source, span);
+    highlight["kind"] = kind;
+    return highlight;
 }
 
 std::size_t Cursor(const TOpenSource& source, const json& params) {
@@ -107,10 +137,12 @@ std::string HexColor(TRgb color) {
 
 json ColorJson(TRgb color) {
     TRgb pixel = PixelOf(color);
-    return {{"red", (pixel >> 16 & 0xFF) / 255.0},
-            {"green", (pixel >> 8 & 0xFF) / 255.0},
-            {"blue", (pixel & 0xFF) / 255.0},
-            {"alpha", 1.0}};
+    json object = Object();
+    object["red"] = (pixel >> 16 & 0xFF) / 255.0;
+    object["green"] = (pixel >> 8 & 0xFF) / 255.0;
+    object["blue"] = (pixel & 0xFF) / 255.0;
+    object["alpha"] = 1.0;
+    return object;
 }
 
 // What a colour code does, in words: "light green on black".
@@ -165,7 +197,7 @@ json PageCompletions(const TOpenSource& source, const TOutlineLink& link, std::s
                          {"detail", page.Title},
                          {"textEdit", {{"range", range}, {"newText", name}}}});
     }
-    return {{"isIncomplete", incomplete}, {"items", items}};
+    return {{"isIncomplete", incomplete}, {"items", std::move(items)}};
 }
 
 // The codes with a text colour of their own: "A" to "N" on black, "a" to "n" on the alternative
@@ -190,7 +222,7 @@ json ColorCompletions(const TOpenSource& source, std::size_t cursor) {
                  {"textEdit", {{"range", Range(source, cursor, end)}, {"newText", label}}}});
         }
     }
-    return {{"isIncomplete", false}, {"items", items}};
+    return {{"isIncomplete", false}, {"items", std::move(items)}};
 }
 
 // The token's place in the editor's units, cut at the end of its line where the editor's lines (a lone CR
@@ -289,13 +321,23 @@ std::string Utf8(std::u32string_view text) {
 }
 
 json TextEdit(const TOpenSource& source, std::size_t begin, std::size_t end, const std::string& text) {
-    return {{"range", Range(source, begin, end)}, {"newText", text}};
+    json edit = Object();
+    edit["range"] = Range(source, begin, end);
+    edit["newText"] = text;
+    return edit;
+}
+
+// The edits of the document, moved in whole: an initializer list would copy them.
+json WorkspaceEdit(const TOpenSource& source, json edits) {
+    json changes = Object();
+    changes[source.Document.Uri()] = std::move(edits);
+    json edit = Object();
+    edit["changes"] = std::move(changes);
+    return edit;
 }
 
 json QuickFix(const TOpenSource& source, const std::string& title, json edits) {
-    return {{"title", title},
-            {"kind", "quickfix"},
-            {"edit", {{"changes", {{source.Document.Uri(), std::move(edits)}}}}}};
+    return {{"title", title}, {"kind", "quickfix"}, {"edit", WorkspaceEdit(source, std::move(edits))}};
 }
 
 // The line end the source uses: that of its first line.
@@ -360,11 +402,9 @@ json SourceHighlights(const TOpenSource& source, const json& params) {
     if (!PageNamedAt(source.Outline, Cursor(source, params), named)) return nullptr;
     json highlights = json::array();
     if (named.Page >= 0)
-        highlights.push_back(
-            {{"range", Range(source, source.Outline.Pages[named.Page].Header)}, {"kind", HighlightWrite}});
+        highlights.push_back(Highlight(source, source.Outline.Pages[named.Page].Header, HighlightWrite));
     for (int link : ReferringLinks(source.Outline, named))
-        highlights.push_back(
-            {{"range", Range(source, NamingSpan(source.Outline.Links[link]))}, {"kind", HighlightRead}});
+        highlights.push_back(Highlight(source, NamingSpan(source.Outline.Links[link]), HighlightRead));
     return highlights;
 }
 
@@ -407,9 +447,11 @@ json SourceColors(const TOpenSource& source, const json&) {
     json colors = json::array();
     for (const TOutlineColor& color : source.Outline.Colors) {
         TColorCodeRule rule = ColorCodeRule(color.Code);
-        if (SetsTextColor(rule))
-            colors.push_back(
-                {{"range", Range(source, color.Span)}, {"color", ColorJson(DosPalette[rule.Index])}});
+        if (!SetsTextColor(rule)) continue;
+        json information = Object();
+        information["range"] = Range(source, color.Span);
+        information["color"] = ColorJson(DosPalette[rule.Index]);
+        colors.push_back(std::move(information));
     }
     return colors;
 }
@@ -442,14 +484,15 @@ json SourceSymbols(const TOpenSource& source, const json&) {
     json symbols = json::array();
     const TSourceOutline& outline = source.Outline;
     for (const TOutlinePage& page : outline.Pages) {
-        std::size_t end = outline.LineText(source.Document.Text(), page.LastLine).data() -
-                          source.Document.Text().data() +
-                          outline.LineText(source.Document.Text(), page.LastLine).size();
-        symbols.push_back({{"name", SymbolName(page)},
-                           {"detail", page.Title},
-                           {"kind", SymbolKindClass},
-                           {"range", Range(source, page.Header.Begin, end)},
-                           {"selectionRange", Range(source, page.WrittenName)}});
+        std::string_view last = outline.LineText(source.Document.Text(), page.LastLine);
+        std::size_t end = static_cast<std::size_t>(last.data() - source.Document.Text().data()) + last.size();
+        json symbol = Object();
+        symbol["name"] = SymbolName(page);
+        symbol["detail"] = page.Title;
+        symbol["kind"] = SymbolKindClass;
+        symbol["range"] = Range(source, page.Header.Begin, end);
+        symbol["selectionRange"] = Range(source, page.WrittenName);
+        symbols.push_back(std::move(symbol));
     }
     return symbols;
 }
@@ -460,10 +503,14 @@ json SourceWorkspaceSymbols(std::span<const TOpenSource> sources, const json& pa
     json symbols = json::array();
     for (const TOpenSource& source : sources)
         for (const TOutlinePage& page : source.Outline.Pages)
-            if (HoldsInOrder(page.Name, query))
-                symbols.push_back({{"name", SymbolName(page)},
-                                   {"kind", SymbolKindClass},
-                                   {"location", Location(source, page.Header)}});
+            if (HoldsInOrder(page.Name, query)) {
+                if (symbols.size() == MostSymbols) return symbols;
+                json symbol = Object();
+                symbol["name"] = SymbolName(page);
+                symbol["kind"] = SymbolKindClass;
+                symbol["location"] = Location(source, page.Header);
+                symbols.push_back(std::move(symbol));
+            }
     return symbols;
 }
 
@@ -472,7 +519,12 @@ json SourceFoldingRanges(const TOpenSource& source, const json&) {
     for (const TOutlinePage& page : source.Outline.Pages) {
         std::size_t first = source.Document.Position(page.Header.Begin).Line;
         std::size_t last = source.Document.Position(source.Outline.LineStarts[page.LastLine]).Line;
-        if (last > first) ranges.push_back({{"startLine", first}, {"endLine", last}, {"kind", "region"}});
+        if (last <= first) continue;
+        json range = Object();
+        range["startLine"] = first;
+        range["endLine"] = last;
+        range["kind"] = "region";
+        ranges.push_back(std::move(range));
     }
     return ranges;
 }
@@ -525,7 +577,7 @@ json SourceRename(const TOpenSource& source, const json& params) {
         for (int link : outline.LinksNaming(renamed.Named.Name))
             edits.push_back(
                 TextEdit(source, outline.Links[link].Target.Begin, outline.Links[link].Target.End, newName));
-    return {{"changes", {{source.Document.Uri(), edits}}}};
+    return WorkspaceEdit(source, std::move(edits));
 }
 
 json SourceCodeActions(const TOpenSource& source, const json& params) {

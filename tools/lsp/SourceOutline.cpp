@@ -210,6 +210,12 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
     line.At.clear();
     bool exact = true;
     for (std::size_t at = 0; at < utf8.size();) {
+        // Every ASCII character is its own byte.
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            line.Bytes += utf8[at];
+            line.At.push_back(static_cast<std::uint32_t>(at++));
+            continue;
+        }
         auto [c, length] = DecodeUtf8(utf8, at);
         int byte = ByteOf(c);
         exact = exact && byte >= 0;
@@ -238,6 +244,10 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     std::size_t last = cut;
     while (last > 0 && line.Bytes[last - 1] == '\r') --last;
     std::uint32_t end = line.At[last];
+    if (cut == line.Bytes.size() && line.Bytes.find('\r') == npos) {
+        line.At.back() = end;
+        return true;
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cut; ++i) {
         if (line.Bytes[i] == '\r') continue;
@@ -252,6 +262,7 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
 
 TSourceOutline::TSourceOutline(std::string_view source) {
     TOutliner(*this, source).Run();
+    pageByName_.reserve(Pages.size());
     for (std::size_t i = 0; i < Pages.size(); ++i)
         pageByName_.emplace(std::string(Pages[i].Name), static_cast<int>(i));
     for (std::size_t i = 0; i < Links.size(); ++i) {
