@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     RegisterSearchBenchmarks();
     RegisterTermBenchmarks();
     RegisterLspBenchmarks();
+    RegisterSourceOutlineBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -82,7 +82,8 @@ TEST(SourceOutline, PlacesAreSourceBytes) {
     EXPECT_EQ(outline.LinkAt(label - 1), 0);  // on the "{"
     EXPECT_EQ(outline.LinkAt(source.find("Ő}")), 0);
     EXPECT_EQ(outline.LinkAt(source.find("┌")), -1);
-    EXPECT_EQ(outline.LinksNaming("\x8A"), std::vector<int>{0});
+    EXPECT_EQ(std::vector<int>(outline.LinksNaming("\x8A").begin(), outline.LinksNaming("\x8A").end()),
+              std::vector<int>{0});
     EXPECT_EQ(outline.Links[0].Page, 0);
 }
 

@@ -103,7 +103,7 @@ bool PageNamedAt(const TSourceOutline& outline, std::size_t offset, TNamedPage& 
 
 // The page of a header is opened by the links naming it only when it is the first page of that name.
 bool OpenedByLinks(const TSourceOutline& outline, const TNamedPage& named) {
-    return named.Page < 0 || outline.PageNamed(named.Name) == named.Page;
+    return named.Page < 0 || outline.Pages[named.Page].Opened;
 }
 
 // Where a link names its page: its target, or its label when the markup gives no target.
@@ -111,7 +111,7 @@ const TSourceSpan& NamingSpan(const TOutlineLink& link) {
     return link.Target.Begin < link.Target.End ? link.Target : link.Label;
 }
 
-std::vector<int> ReferringLinks(const TSourceOutline& outline, const TNamedPage& named) {
+std::span<const int> ReferringLinks(const TSourceOutline& outline, const TNamedPage& named) {
     if (!OpenedByLinks(outline, named)) return {};
     return outline.LinksNaming(named.Name);
 }
@@ -186,7 +186,7 @@ json PageCompletions(const TOpenSource& source, const TOutlineLink& link, std::s
     json range = Range(source, link.Typed);
     for (std::size_t i = 0; i < outline.Pages.size(); ++i) {
         const TOutlinePage& page = outline.Pages[i];
-        if (outline.PageNamed(page.Name) != static_cast<int>(i) || !HoldsInOrder(page.Name, typed)) continue;
+        if (!page.Opened || !HoldsInOrder(page.Name, typed)) continue;
         if (items.size() == MostCompletions) {
             incomplete = true;
             break;
@@ -424,7 +424,7 @@ json SourceHover(const TOpenSource& source, const json& params) {
     if (int link = outline.LinkAt(cursor); link >= 0) {
         const TOutlineLink& at = outline.Links[link];
         std::uint32_t end = at.Typed.End + (source.Document.Text().substr(at.Typed.End, 1) == "}" ? 1 : 0);
-        return hover(HoverOnLink(source, at), {at.Label.Line, at.Label.Begin - 1, end});
+        return hover(HoverOnLink(source, at), {at.Label.Line, at.Open, end});
     }
     return nullptr;
 }
@@ -555,7 +555,7 @@ std::string RenameRefusal(const TSourceOutline& outline, int page, std::string_v
     std::string shown = "\"" + Shown(kept) + "\"";
     if (int other = outline.PageNamed(kept); other >= 0 && other != page)
         return "the name is taken: page " + shown + " is at " + LineName(outline.Pages[other].Header.Line);
-    const std::vector<int>& naming = outline.LinksNaming(kept);
+    std::span<const int> naming = outline.LinksNaming(kept);
     if (!naming.empty())
         return "the link at " + LineName(outline.Links[naming.front()].Label.Line) + " names " + shown +
                " and would open this page";
@@ -589,7 +589,7 @@ json SourceCodeActions(const TOpenSource& source, const json& params) {
             std::lower_bound(outline.Links.begin(), outline.Links.end(), line,
                              [](const TOutlineLink& link, std::uint32_t l) { return link.Label.Line < l; });
         for (auto link = first; link != outline.Links.end() && link->Label.Line == line; ++link)
-            if (link->Typed.End >= range.Begin && link->Label.Begin - 1 <= range.End)
+            if (link->Typed.End >= range.Begin && link->Open <= range.End)
                 AddCreatePage(source, *link, actions);
     }
     std::size_t begin = range.Begin, end = range.End;

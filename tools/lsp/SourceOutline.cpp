@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "model/Markup.h"
 #include "model/ShownLine.h"
@@ -172,6 +173,7 @@ private:
         std::size_t target =
             mark.Target.empty() ? slash + 1 : static_cast<std::size_t>(mark.Target.data() - text.data());
         TOutlineLink& link = outline_.Links.emplace_back();
+        link.Open = Span(number, label - 1, label).Begin;
         link.Label = Span(number, label, slash);
         link.Target = Span(number, target, target + mark.Target.size());
         link.Typed = Span(number, slash + 1, typedEnd);
@@ -210,10 +212,12 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
     line.At.clear();
     bool exact = true;
     for (std::size_t at = 0; at < utf8.size();) {
-        // Every ASCII character is its own byte.
+        // Every ASCII character is its own byte: a run of them is copied at once.
         if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-            line.Bytes += utf8[at];
-            line.At.push_back(static_cast<std::uint32_t>(at++));
+            std::size_t end = at + 1;
+            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+            line.Bytes.append(utf8.substr(at, end - at));
+            for (; at < end; ++at) line.At.push_back(static_cast<std::uint32_t>(at));
             continue;
         }
         auto [c, length] = DecodeUtf8(utf8, at);
@@ -260,27 +264,51 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     return true;
 }
 
+TSourceOutline::TNameKey TSourceOutline::KeyOf(std::string_view name) {
+    TNameKey key;
+    name = name.substr(0, TPageName::MaxLength);
+    std::memcpy(&key.Bytes, name.data(), name.size());
+    key.Size = static_cast<std::uint8_t>(name.size());
+    return key;
+}
+
+namespace {
+
+template <class TKey>
+auto KeyRange(const std::vector<std::pair<TKey, int>>& sorted, TKey key) {
+    return std::equal_range(sorted.begin(), sorted.end(), std::pair{key, 0},
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+}  // namespace
+
 TSourceOutline::TSourceOutline(std::string_view source) {
     TOutliner(*this, source).Run();
-    pageByName_.reserve(Pages.size());
+    pagesByName_.reserve(Pages.size());
     for (std::size_t i = 0; i < Pages.size(); ++i)
-        pageByName_.emplace(std::string(Pages[i].Name), static_cast<int>(i));
+        pagesByName_.push_back({KeyOf(Pages[i].Name), static_cast<int>(i)});
+    std::sort(pagesByName_.begin(), pagesByName_.end());
+    for (std::size_t i = 0; i < pagesByName_.size(); ++i)
+        if (i == 0 || pagesByName_[i - 1].first != pagesByName_[i].first)
+            Pages[pagesByName_[i].second].Opened = true;
+    linksByName_.reserve(Links.size());
     for (std::size_t i = 0; i < Links.size(); ++i) {
-        TOutlineLink& link = Links[i];
-        link.Page = PageNamed(link.Name);
-        linksByName_[std::string(link.Name)].push_back(static_cast<int>(i));
+        Links[i].Page = PageNamed(Links[i].Name);
+        linksByName_.push_back({KeyOf(Links[i].Name), static_cast<int>(i)});
     }
+    std::sort(linksByName_.begin(), linksByName_.end());
+    linkOrder_.reserve(Links.size());
+    for (const auto& [key, link] : linksByName_) linkOrder_.push_back(link);
 }
 
 int TSourceOutline::PageNamed(std::string_view name) const {
-    auto found = pageByName_.find(std::string(name));
-    return found == pageByName_.end() ? -1 : found->second;
+    auto [first, last] = KeyRange(pagesByName_, KeyOf(name));
+    return first == last ? -1 : first->second;
 }
 
-const std::vector<int>& TSourceOutline::LinksNaming(std::string_view name) const {
-    static const std::vector<int> none;
-    auto found = linksByName_.find(std::string(name));
-    return found == linksByName_.end() ? none : found->second;
+std::span<const int> TSourceOutline::LinksNaming(std::string_view name) const {
+    auto [first, last] = KeyRange(linksByName_, KeyOf(name));
+    return {linkOrder_.data() + (first - linksByName_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 int TSourceOutline::PageAt(std::uint32_t line) const {
@@ -318,7 +346,7 @@ int TSourceOutline::LinkAt(std::size_t offset) const {
     if (target >= 0) return target;
     // A label reaches from its "{" to its "", where the target part begins.
     return Innermost(Links, line, offset, [](const TOutlineLink& link) {
-        return TSourceSpan{link.Label.Line, link.Label.Begin - 1, link.Label.End};
+        return TSourceSpan{link.Label.Line, link.Open, link.Label.End};
     });
 }
 

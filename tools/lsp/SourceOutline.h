@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,13 +32,15 @@ struct TOutlinePage {
     TSourceSpan Header;          // the whole header line
     TSourceSpan WrittenName;     // the name as written after the "#", up to the first blank
     std::uint32_t LastLine = 0;  // the page's last line: its header's when it has no body lines
+    bool Opened = false;         // the first page of its name, the one links to the name open
     // UTF-8: what the header line holds after the name (a title or a remark, as authors write one), or
     // else the first body line that shows something, as it shows; without the blanks around it.
     std::string Title;
 };
 
 struct TOutlineLink {
-    TSourceSpan Label;   // between the "{" and the first "\" after it, markup included
+    std::uint32_t Open = 0;  // the "{"
+    TSourceSpan Label;       // between the "{" and the first "\" after it, markup included
     TSourceSpan Target;  // the target as the scan reads it (empty at the "\" + 1 when the markup gives none)
     TSourceSpan Typed;  // after the "\" up to the first "}" or the end of the line: what a target is typed in
     TPageName Name;     // the page name the link asks for: the target's first 8 characters
@@ -80,7 +82,7 @@ public:
     // The page a link naming name opens (the first of that name), or -1.
     int PageNamed(std::string_view name) const;
     // Every link whose target names name, in source order, whether a page has that name or not.
-    const std::vector<int>& LinksNaming(std::string_view name) const;
+    std::span<const int> LinksNaming(std::string_view name) const;
     // The line (LF-ended) that holds the byte at offset.
     std::uint32_t LineAt(std::size_t offset) const;
     // The page whose lines hold line, or -1 for the lines before the first header.
@@ -92,8 +94,18 @@ public:
     std::string_view LineText(std::string_view source, std::uint32_t line) const;
 
 private:
-    std::unordered_map<std::string, int> pageByName_;
-    std::unordered_map<std::string, std::vector<int>> linksByName_;
+    // A page name as a number and a length, for sorting: the pages and the links by the name they have or
+    // ask for, each name's in source order, searched by halving. Sorting them once costs less than a hash
+    // table's entry and list for every name.
+    struct TNameKey {
+        std::uint64_t Bytes = 0;
+        std::uint8_t Size = 0;
+        friend auto operator<=>(const TNameKey&, const TNameKey&) = default;
+    };
+    static TNameKey KeyOf(std::string_view name);
+    std::vector<std::pair<TNameKey, int>> pagesByName_;
+    std::vector<std::pair<TNameKey, int>> linksByName_;
+    std::vector<int> linkOrder_;  // the links of linksByName_, in its order
 };
 
 // A source line as code page 852 bytes, as import would write it, each byte with the byte of the source
