@@ -35,6 +35,8 @@ const OutlineCase Cases[] = {
     {"{x\\P}\n#HOSSZÚNEVŰ t\n{y\\HOSSZÚNEVŰLAP}\n", {"HOSSZ\xE9NE|t|2"}, {"y|HOSSZÚNEVŰLAP|0"}, 0, 1},
     // Ctrl-Z at the start of a line ends the data; inside a line it cuts the line there.
     {"#P\n{a\\P}\x1A{b\\P}\n\x1A\n#Q\n", {"P|a|1"}, {"a|P|0"}, 0, 1},
+    // A second Ctrl-Z in the rest that a Ctrl-Z cuts off ends the data after that line.
+    {"#P\n{a\\P}\x1Ax\x1A\n#Q\n", {"P|a|1"}, {"a|P|0"}, 0, 1},
     // A byte-order mark is dropped; a letter written with a combining accent is the letter.
     {"\xEF\xBB\xBF#e\xCC\x81 x\n{l\\\xC3\xA9}\n", {"\x82|x|1"}, {"l|\xC3\xA9|0"}, 0, 1},
     // Two pages of one name: a link opens the first.

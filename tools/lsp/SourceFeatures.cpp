@@ -168,6 +168,10 @@ std::string HoverOnLink(const TOpenSource& source, const TOutlineLink& link) {
     return text + fence;
 }
 
+bool IsMarkupByte(char c) {
+    return StartsMarkup(c) || c == '}';
+}
+
 // The characters of name in order in candidate, ignoring the case of ASCII letters.
 bool HoldsInOrder(std::string_view candidate, std::string_view name) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -177,15 +181,23 @@ bool HoldsInOrder(std::string_view candidate, std::string_view name) {
     return at == name.size();
 }
 
+// What a completed name replaces: the target typed so far and the rest of its name after the cursor, up to
+// a blank or a mark. A target still being typed has no "}" yet, and the text after it is no part of it.
+std::size_t TypedNameEnd(std::string_view text, const TOutlineLink& link, std::size_t cursor) {
+    std::size_t end = cursor;
+    while (end < link.Typed.End && text[end] != ' ' && !IsMarkupByte(text[end])) ++end;
+    return end;
+}
+
 json PageCompletions(const TOpenSource& source, const TOutlineLink& link, std::size_t cursor) {
     const TSourceOutline& outline = source.Outline;
+    std::string_view text = source.Document.Text();
     std::string typed;
-    CodePageName(source.Document.Text().substr(link.Typed.Begin, cursor - link.Typed.Begin), typed);
+    CodePageName(text.substr(link.Typed.Begin, cursor - link.Typed.Begin), typed);
     json items = json::array();
     bool incomplete = false;
-    json range = Range(source, link.Typed);
-    for (std::size_t i = 0; i < outline.Pages.size(); ++i) {
-        const TOutlinePage& page = outline.Pages[i];
+    json range = Range(source, link.Typed.Begin, TypedNameEnd(text, link, cursor));
+    for (const TOutlinePage& page : outline.Pages) {
         if (!page.Opened || !HoldsInOrder(page.Name, typed)) continue;
         if (items.size() == MostCompletions) {
             incomplete = true;
@@ -248,10 +260,6 @@ void AddToken(std::vector<std::uint32_t>& data, TTokenPlace& last, const TLspDoc
                 {static_cast<std::uint32_t>(place.Line - last.Line), static_cast<std::uint32_t>(deltaStart),
                  static_cast<std::uint32_t>(place.Length), static_cast<std::uint32_t>(type), 0u});
     last = place;
-}
-
-bool IsMarkupByte(char c) {
-    return StartsMarkup(c) || c == '}';
 }
 
 // Why a name cannot be a page's, or empty: what the header rule and the markup would make of it.

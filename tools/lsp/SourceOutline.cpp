@@ -69,8 +69,7 @@ public:
             std::string_view text = source_.substr(start, end == npos ? npos : end - start);
             // After the last line end there is a line only when something stands there.
             bool line = end != npos || !text.empty();
-            if (!ended_ && line && !Line(number, text)) ended_ = true;
-            if (!ended_ && line) outline_.DataLines = number + 1;
+            if (!ended_ && line) Line(number, text);
             if (end == npos) break;
             start = end + 1;
         }
@@ -78,15 +77,16 @@ public:
     }
 
 private:
-    // Returns false when the line ends the data.
-    bool Line(std::uint32_t number, std::string_view utf8) {
-        if (!ReadSourceLine(utf8, number == 0, line_)) return false;
+    void Line(std::uint32_t number, std::string_view utf8) {
+        TSourceLineRead read = ReadSourceLine(utf8, number == 0, line_);
+        ended_ = read != TSourceLineRead::Line;
+        if (read == TSourceLineRead::DataEnded) return;
+        outline_.DataLines = number + 1;
         std::string_view text = line_.Bytes;
         if (IsHeader(text))
             Header(number, text);
         else if (!outline_.Pages.empty())
             Body(number, text.substr(0, TLine::MaxLength));
-        return true;
     }
 
     TSourceSpan Span(std::uint32_t number, std::size_t begin, std::size_t end) const {
@@ -233,7 +233,7 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
 
 // The reader drops every CR of a line (the one of CR LF with it), and a Ctrl-Z cuts the line there; one at
 // its start ends the data.
-bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
+TSourceLineRead ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     std::uint32_t skipped = 0;
     if (first && utf8.starts_with(Utf8ByteOrderMark)) {
         skipped = static_cast<std::uint32_t>(Utf8ByteOrderMark.size());
@@ -242,7 +242,9 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     ToCodePageLine(utf8, line);
     for (std::uint32_t& at : line.At) at += skipped;
     std::size_t cut = line.Bytes.find(CtrlZ);
-    if (cut == 0) return false;
+    if (cut == 0) return TSourceLineRead::DataEnded;
+    TSourceLineRead read = cut != npos && line.Bytes.find(CtrlZ, cut + 1) != npos ? TSourceLineRead::LastLine
+                                                                                  : TSourceLineRead::Line;
     if (cut == npos) cut = line.Bytes.size();
     // The line's text ends before the CR of its CR LF, and at the Ctrl-Z that cuts it.
     std::size_t last = cut;
@@ -250,7 +252,7 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     std::uint32_t end = line.At[last];
     if (cut == line.Bytes.size() && line.Bytes.find('\r') == npos) {
         line.At.back() = end;
-        return true;
+        return read;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cut; ++i) {
@@ -261,7 +263,7 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     line.Bytes.resize(kept);
     line.At.resize(kept + 1);
     line.At[kept] = end;
-    return true;
+    return read;
 }
 
 TSourceOutline::TNameKey TSourceOutline::KeyOf(std::string_view name) {

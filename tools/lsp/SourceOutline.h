@@ -122,8 +122,10 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t a
 // Returns false when a character has no form there.
 bool ToCodePageLine(std::string_view utf8, TCodePageLine& line);
 // A line of a source as the reader reads its bytes: a byte-order mark at the start of the first line
-// dropped, every CR dropped, the text cut at a Ctrl-Z. Returns false when the line ends the data.
-bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line);
+// dropped, every CR dropped, the text cut at a Ctrl-Z. A Ctrl-Z at the start of the line ends the data
+// before it, a second one in the rest a Ctrl-Z cut off ends it after the line.
+enum class TSourceLineRead { DataEnded, Line, LastLine };
+TSourceLineRead ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line);
 
 // A page name given in UTF-8 as code page 852 bytes; false when a character has no form there.
 bool CodePageName(std::string_view utf8, std::string& name);
