@@ -1,6 +1,7 @@
 #include "tools/lsp/LspSession.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -177,18 +178,39 @@ void TLspSession::write(const nlohmann::json& message) {
     writeBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// The header and the body go out in one call, the body not copied: a document's diagnostics can be
+// megabytes.
 void TLspSession::writeBody(std::string_view body) {
     if (writeFailed_) return;
-    std::string framed = FrameBody(body);
-    for (std::size_t at = 0; at < framed.size();) {
-        ssize_t wrote = ::write(output_, framed.data() + at, framed.size() - at);
+    std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    std::string_view parts[] = {header, body};
+    for (std::size_t part = 0, at = 0; part < 2;) {
+        iovec pieces[2];
+        int count = 0;
+        for (std::size_t p = part; p < 2; ++p, ++count) {
+            std::size_t from = p == part ? at : 0;
+            pieces[count] = {const_cast<char*>(parts[p].data() + from), parts[p].size() - from};
+        }
+        ssize_t wrote = ::writev(output_, pieces, count);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             // The client is gone: nothing more can be said to it.
             writeFailed_ = exited_ = true;
             return;
         }
-        at += static_cast<std::size_t>(wrote);
+        for (auto left = static_cast<std::size_t>(wrote); left > 0 && part < 2;) {
+            std::size_t step = std::min(left, parts[part].size() - at);
+            left -= step;
+            at += step;
+            if (at == parts[part].size()) {
+                ++part;
+                at = 0;
+            }
+        }
+        while (part < 2 && parts[part].size() == at) {
+            ++part;
+            at = 0;
+        }
     }
 }
 
@@ -223,6 +245,7 @@ TLspDocument& TLspSession::Open(std::string uri, std::int64_t version, std::stri
 void TLspSession::Close(const std::string& uri) {
     std::string key = uri;
     documents_.erase(key);
+    diagnostics_.erase(key);
     changed_.erase(key);
     Notify("textDocument/publishDiagnostics", {{"uri", key}, {"diagnostics", nlohmann::json::array()}});
 }
@@ -231,8 +254,7 @@ void TLspSession::publishDiagnostics() {
     for (const std::string& uri : changed_) {
         const TLspDocument& document = documents_.at(uri);
         auto started = std::chrono::steady_clock::now();
-        std::string message = PublishDiagnostics(document);
-        writeBody(message);
+        writeBody(diagnostics_[uri].Publish(document));
         if (log_ != nullptr) {
             auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
             Log("--> diagnostics of " + uri + " version " + std::to_string(document.Version()) + " (" +

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/lsp/LspDiagnostics.h"
 #include "tools/lsp/LspDocument.h"
 #include "tools/lsp/LspFraming.h"
 
@@ -69,6 +70,7 @@ private:
     TPositionEncoding encoding_ = TPositionEncoding::Utf16;
     nlohmann::json clientCapabilities_ = nlohmann::json::object();
     std::map<std::string, TLspDocument> documents_;
+    std::map<std::string, TLspDiagnostics> diagnostics_;
     std::set<std::string> changed_;
     std::set<std::string> cancelled_;  // the ids (as JSON text) of requests cancelled before their answer
 };

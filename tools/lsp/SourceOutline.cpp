@@ -37,6 +37,9 @@ int ByteOf(char32_t c) {
 // The line as import writes it when normalisation changes it: a letter typed with a combining accent is
 // one byte. Import places every byte at the column (a code point) where its character began.
 bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
+    // Import drops a byte-order mark that begins what it reads; inside a source it is a character without
+    // a form, which the line keeps.
+    if (utf8.starts_with(Utf8ByteOrderMark)) return false;
     TImportedSource imported = ImportSource(utf8);
     if (imported.ErrorCount > 0) return false;
     std::vector<std::uint32_t> columnAt;
