@@ -40,12 +40,7 @@ const OutlineCase Cases[] = {
     // A byte-order mark is dropped; a letter written with a combining accent is the letter.
     {"\xEF\xBB\xBF#e\xCC\x81 x\n{l\\\xC3\xA9}\n", {"\x82|x|1"}, {"l|\xC3\xA9|0"}, 0, 1},
     // A byte-order mark at the start of a later line is a character without a form, no mark.
-    {"#P\n\xEF\xBB\xBF{a\\P}",
-     {"P|\xEF\xBB\xBF"
-      "a|1"},
-     {"a|P|0"},
-     0,
-     1},
+    {"#P\n\uFEFF{a\\P}", {"P|\uFEFFa|1"}, {"a|P|0"}, 0, 1},
     // Two pages of one name: a link opens the first.
     {"#D\n#D\n{l\\D}", {"D||0", "D|l|2"}, {"l|D|0"}, 0, 1},
     // The reader keeps 255 characters of a body line: a link past them is no link.
