@@ -297,13 +297,17 @@ TSourceOutline::TSourceOutline(std::string_view source) {
         if (i == 0 || pagesByName_[i - 1].first != pagesByName_[i].first)
             Pages[pagesByName_[i].second].Opened = true;
     linksByName_.reserve(Links.size());
-    for (std::size_t i = 0; i < Links.size(); ++i) {
-        Links[i].Page = PageNamed(Links[i].Name);
+    for (std::size_t i = 0; i < Links.size(); ++i)
         linksByName_.push_back({KeyOf(Links[i].Name), static_cast<int>(i)});
-    }
     std::sort(linksByName_.begin(), linksByName_.end());
+    // Both tables in the order of names: one walk through them finds the page each link opens.
     linkOrder_.reserve(Links.size());
-    for (const auto& [key, link] : linksByName_) linkOrder_.push_back(link);
+    auto page = pagesByName_.begin();
+    for (const auto& [key, link] : linksByName_) {
+        while (page != pagesByName_.end() && page->first < key) ++page;
+        Links[link].Page = page != pagesByName_.end() && page->first == key ? page->second : -1;
+        linkOrder_.push_back(link);
+    }
 }
 
 int TSourceOutline::PageNamed(std::string_view name) const {
