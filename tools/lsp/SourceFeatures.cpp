@@ -36,8 +36,7 @@ json Object() {
     return json(json::value_t::object);
 }
 
-json Position(const TOpenSource& source, std::size_t offset) {
-    TLspPosition position = source.Document.Position(offset);
+json PositionJson(const TLspPosition& position) {
     json object = Object();
     object["line"] = position.Line;
     object["character"] = position.Character;
@@ -45,9 +44,10 @@ json Position(const TOpenSource& source, std::size_t offset) {
 }
 
 json Range(const TOpenSource& source, std::size_t begin, std::size_t end) {
+    TLspRange positions = source.Document.Positions({begin, end});
     json range = Object();
-    range["start"] = Position(source, begin);
-    range["end"] = Position(source, end);
+    range["start"] = PositionJson(positions.Start);
+    range["end"] = PositionJson(positions.End);
     return range;
 }
 json Range(const TOpenSource& source, const TSourceSpan& span) {
