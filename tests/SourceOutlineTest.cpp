@@ -39,6 +39,8 @@ const OutlineCase Cases[] = {
     {"#P\n{a\\P}\x1Ax\x1A\n#Q\n", {"P|a|1"}, {"a|P|0"}, 0, 1},
     // A byte-order mark is dropped; a letter written with a combining accent is the letter.
     {"\xEF\xBB\xBF#e\xCC\x81 x\n{l\\\xC3\xA9}\n", {"\x82|x|1"}, {"l|\xC3\xA9|0"}, 0, 1},
+    // A combining accent and a character without a form on one line: the letter one byte, the other "?".
+    {"#\u00E9\n\U0001F600 {x\\e\u0301}", {"\x82|\U0001F600 x|1"}, {"x|e\u0301|0"}, 0, 1},
     // A byte-order mark at the start of a later line is a character without a form, no mark.
     {"#P\n\uFEFF{a\\P}", {"P|\uFEFFa|1"}, {"a|P|0"}, 0, 1},
     // Two pages of one name: a link opens the first.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "model/Markup.h"
 #include "model/ShownLine.h"
@@ -34,14 +35,14 @@ int ByteOf(char32_t c) {
     return c < 0x10000 ? BmpBytes()[c] : -1;
 }
 
-// The line as import writes it when normalisation changes it: a letter typed with a combining accent is
-// one byte. Import places every byte at the column (a code point) where its character began.
+// The line as import writes it where a character is no byte of its own: a letter typed with a combining
+// accent is one byte, a character without a form a "?". Import places every byte at the column (a code
+// point) where its character began. Returns whether every character has a form.
 bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
     // Import drops a byte-order mark that begins what it reads; inside a source it is a character without
-    // a form, which the line keeps.
+    // a form, which the line keeps as it stands.
     if (utf8.starts_with(Utf8ByteOrderMark)) return false;
-    TImportedSource imported = ImportSource(utf8);
-    if (imported.ErrorCount > 0) return false;
+    TImportedSource imported = ImportSource(utf8, {.Placeholders = true});
     std::vector<std::uint32_t> columnAt;
     for (std::size_t at = 0; at < utf8.size(); at += DecodeUtf8(utf8, at).second)
         columnAt.push_back(static_cast<std::uint32_t>(at));
@@ -50,7 +51,7 @@ bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
     for (std::size_t i = 0; i < line.Bytes.size(); ++i)
         line.At.push_back(columnAt.at(imported.SourceColumn(1, i + 1) - 1));
     line.At.push_back(static_cast<std::uint32_t>(utf8.size()));
-    return true;
+    return imported.ErrorCount == 0;
 }
 
 // The rest of a header line after its name: a title or a remark, without the blanks around it.
@@ -220,7 +221,11 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
             std::size_t end = at + 1;
             while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
             line.Bytes.append(utf8.substr(at, end - at));
-            for (; at < end; ++at) line.At.push_back(static_cast<std::uint32_t>(at));
+            std::size_t first = line.At.size();
+            line.At.resize(first + end - at);
+            std::iota(line.At.begin() + static_cast<std::ptrdiff_t>(first), line.At.end(),
+                      static_cast<std::uint32_t>(at));
+            at = end;
             continue;
         }
         auto [c, length] = DecodeUtf8(utf8, at);
@@ -288,6 +293,19 @@ auto KeyRange(const std::vector<std::pair<TKey, int>>& sorted, TKey key) {
 }  // namespace
 
 TSourceOutline::TSourceOutline(std::string_view source) {
+    Read(source);
+}
+
+void TSourceOutline::Read(std::string_view source) {
+    for (auto* items : {&pagesByName_, &linksByName_}) items->clear();
+    Pages.clear();
+    Links.clear();
+    Colors.clear();
+    Hidden.clear();
+    Tokens.clear();
+    LineStarts.clear();
+    linkOrder_.clear();
+    DataLines = 0;
     TOutliner(*this, source).Run();
     pagesByName_.reserve(Pages.size());
     for (std::size_t i = 0; i < Pages.size(); ++i)

@@ -70,6 +70,8 @@ class TSourceOutline {
 public:
     TSourceOutline() = default;
     explicit TSourceOutline(std::string_view source);
+    // Reads the source anew, in the memory the outline of the one before it took.
+    void Read(std::string_view source);
 
     std::vector<TOutlinePage> Pages;     // in source order
     std::vector<TOutlineLink> Links;     // in source order
