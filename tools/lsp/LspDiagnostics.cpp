@@ -1,7 +1,11 @@
 #include "tools/lsp/LspDiagnostics.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "store/SourceEncoding.h"
@@ -178,6 +182,60 @@ private:
     std::size_t start_;
 };
 
+struct TPendingFinding {
+    TCheckId Check;
+    std::size_t Line;
+    std::size_t Column;
+    std::size_t MessageEnd;  // in the batch's Messages, where the one before ends
+};
+
+struct TFindingBatch {
+    std::vector<TPendingFinding> Findings;
+    std::string Messages;
+};
+
+// Findings handed from the check to the thread that places them, a batch at a time.
+class TFindingPipe {
+public:
+    void Put(const TFinding& finding) {
+        AppendFindingMessage(filling_.Messages, finding);
+        filling_.Findings.push_back({finding.Check, finding.Line, finding.Column, filling_.Messages.size()});
+        if (filling_.Findings.size() == BatchSize) send();
+    }
+    void Close() {
+        send();
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
+    }
+    // The next batch; false once the pipe is closed and empty.
+    bool Take(TFindingBatch& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !batches_.empty(); });
+        if (batches_.empty()) return false;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BatchSize = 2048;
+
+    void send() {
+        if (filling_.Findings.empty()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        batches_.push_back(std::move(filling_));
+        filling_ = {};
+        ready_.notify_one();
+    }
+
+    TFindingBatch filling_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<TFindingBatch> batches_;
+    bool closed_ = false;
+};
+
 // A client that decodes a file which is not UTF-8 sends U+FFFD for each byte it could not read, and so does
 // the server for a message that is not UTF-8.
 std::string FaultMessage(std::string_view source, std::size_t at, const std::string& message) {
@@ -204,30 +262,41 @@ void AppendDiagnostics(std::string& out, const TLspDocument& document, const TSo
     if (count > listed)
         diagnostics.Add(last, SeverityInformation, "import",
                         std::to_string(count - listed) + " more faults of import not listed");
-    std::string message;
-    CheckDocument(TInMemory{imported.Document()}, {}, [&](const TFinding& finding) {
-        const TCheck& check = CheckOf(finding.Check);
-        std::size_t at = places.FindingOffset(finding.Line, finding.Column == 0 ? 1 : finding.Column);
-        TExtent extent = finding.Line == 0     ? TExtent::Document
-                         : finding.Column == 0 ? TExtent::LineEnd
-                                               : CheckExtents[static_cast<int>(finding.Check)].Extent;
-        message.clear();
-        AppendFindingMessage(message, finding);
-        diagnostics.Add(places.Extent(at, finding.Line, extent), Severities[static_cast<int>(check.Severity)],
-                        check.Name, message);
+    // The check makes each finding's message (its texts point into the line being read); another thread
+    // places the findings in the source and writes them, so that a document with many findings costs
+    // hardly more than its check.
+    TFindingPipe pipe;
+    std::thread placer([&] {
+        for (TFindingBatch batch; pipe.Take(batch);) {
+            std::size_t messageStart = 0;
+            for (const TPendingFinding& finding : batch.Findings) {
+                const TCheck& check = CheckOf(finding.Check);
+                std::size_t at = places.FindingOffset(finding.Line, finding.Column == 0 ? 1 : finding.Column);
+                TExtent extent = finding.Line == 0     ? TExtent::Document
+                                 : finding.Column == 0 ? TExtent::LineEnd
+                                                       : CheckExtents[static_cast<int>(finding.Check)].Extent;
+                std::string_view message(batch.Messages.data() + messageStart,
+                                         finding.MessageEnd - messageStart);
+                messageStart = finding.MessageEnd;
+                diagnostics.Add(places.Extent(at, finding.Line, extent),
+                                Severities[static_cast<int>(check.Severity)], check.Name, message);
+            }
+        }
     });
+    try {
+        CheckDocument(TInMemory{imported.Document()}, {},
+                      [&](const TFinding& finding) { pipe.Put(finding); });
+    } catch (...) {
+        pipe.Close();
+        placer.join();
+        throw;
+    }
+    pipe.Close();
+    placer.join();
     diagnostics.Finish();
 }
 
 }  // namespace
-
-std::string DocumentDiagnostics(const TLspDocument& document) {
-    TSourceImport imported;
-    imported.Update(document.Text());
-    std::string out;
-    AppendDiagnostics(out, document, imported);
-    return out;
-}
 
 const std::string& TLspDiagnostics::Publish(const TLspDocument& document) {
     imported_.Update(document.Text());

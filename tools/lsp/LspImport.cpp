@@ -103,10 +103,18 @@ TChunk ImportChunk(std::string_view text) {
     for (std::size_t i = 1; i < pieces.size(); ++i)
         imports.push_back(std::async(std::launch::async, import, pieces[i]));
     TChunk chunk = import(pieces[0]);
+    std::vector<TChunk> imported;
+    std::size_t size = chunk.Document.size();
+    for (std::future<TChunk>& part : imports) {
+        imported.push_back(part.get());
+        size += 1 + imported.back().Document.size();
+    }
+    chunk.Document.reserve(size);
     std::size_t lines = static_cast<std::size_t>(std::count(pieces[0].begin(), pieces[0].end(), '\n')) + 1;
     for (std::size_t i = 1; i < pieces.size(); ++i) {
-        TChunk part = imports[i - 1].get();
+        TChunk& part = imported[i - 1];
         chunk.Document.append(1, '\n').append(part.Document);
+        part.Document = std::string();
         for (auto& [line, columns] : part.Composed) chunk.Composed.emplace(line + lines, std::move(columns));
         for (auto& [line, faults] : part.Faults) {
             for (TSourceDiagnostic& fault : faults.Listed) fault.Line += lines;
@@ -190,7 +198,12 @@ void TSourceImport::replaceLines(std::size_t first, std::size_t oldCount, std::s
     std::size_t docEnd = first - 1 + oldCount < documentLines_.size()
                              ? documentLines_[first - 1 + oldCount] - 1
                              : document_.size();
-    document_.replace(docStart, docEnd - docStart, chunk.Document);
+    std::size_t chunkSize = chunk.Document.size();
+    if (docStart == 0 && docEnd == document_.size())
+        document_ = std::move(chunk.Document);
+    else
+        document_.replace(docStart, docEnd - docStart, chunk.Document);
+    std::string_view insertedDocument = std::string_view(document_).substr(docStart, chunkSize);
     auto rebuild = [&](std::vector<std::size_t>& starts, std::string_view inserted, std::size_t base,
                        std::size_t oldEnd) {
         std::vector<std::size_t> after(
@@ -206,7 +219,7 @@ void TSourceImport::replaceLines(std::size_t first, std::size_t oldCount, std::s
     // Past the last line nothing moves, so the old end matters only before it.
     std::size_t oldSourceEnd =
         first - 1 + oldCount < sourceLines_.size() ? sourceLines_[first - 1 + oldCount] - 1 : 0;
-    rebuild(documentLines_, chunk.Document, docStart, docEnd);
+    rebuild(documentLines_, insertedDocument, docStart, docEnd);
     rebuild(sourceLines_, newText, textStart, oldSourceEnd);
     std::ptrdiff_t by = static_cast<std::ptrdiff_t>(newCount) - static_cast<std::ptrdiff_t>(oldCount);
     for (auto& [line, faults] : faults_)

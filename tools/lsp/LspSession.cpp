@@ -51,12 +51,12 @@ TLspSession::TLspSession(int input, int output, std::ostream* log)
 int TLspSession::Run() {
     while (!exited_) {
         readMore(queue_.empty() && changed_.empty());
-        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front()))) {
+        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front().Message))) {
             publishDiagnostics();
         } else if (!queue_.empty()) {
-            nlohmann::json message = std::move(queue_.front());
+            TReceived received = std::move(queue_.front());
             queue_.pop_front();
-            handle(std::move(message));
+            handle(std::move(received));
             if (queue_.empty()) cancelled_.clear();
         } else if (inputEnded_) {
             break;
@@ -85,14 +85,14 @@ void TLspSession::readMore(bool wait) {
         while (framer_.Next(framed)) {
             any = true;
             if (framed.Kind == TFramed::TKind::Fault) {
-                Log("framing: " + framed.Body);
-                queue_.push_back(nlohmann::json(nlohmann::json::value_t::discarded));
+                queue_.push_back(
+                    {nlohmann::json(nlohmann::json::value_t::discarded), std::move(framed.Body)});
                 continue;
             }
             nlohmann::json message = ParseMessageBody(framed.Body);
             framed.Body = std::string();
             noteCancel(message);
-            queue_.push_back(std::move(message));
+            queue_.push_back({std::move(message), {}});
         }
         if (any) wait = false;
     }
@@ -104,10 +104,14 @@ void TLspSession::noteCancel(const nlohmann::json& message) {
         cancelled_.insert(message["params"]["id"].dump());
 }
 
-void TLspSession::handle(nlohmann::json message) {
+void TLspSession::handle(TReceived received) {
     auto started = std::chrono::steady_clock::now();
-    if (message.is_discarded())
-        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), "parse error");
+    nlohmann::json& message = received.Message;
+    if (message.is_discarded()) {
+        std::string fault = received.Fault.empty() ? "a message that is no JSON" : received.Fault;
+        Log("parse error: " + fault);
+        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), fault);
+    }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A response to the server: it sends no requests, so there is nothing to take from one.
         if (message.is_object() && (message.contains("result") || message.contains("error"))) return;
@@ -178,38 +182,24 @@ void TLspSession::write(const nlohmann::json& message) {
     writeBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-// The header and the body go out in one call, the body not copied: a document's diagnostics can be
-// megabytes.
+// The header and the body go out together, the body not copied: a document's diagnostics can be megabytes.
 void TLspSession::writeBody(std::string_view body) {
     if (writeFailed_) return;
     std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-    std::string_view parts[] = {header, body};
-    for (std::size_t part = 0, at = 0; part < 2;) {
-        iovec pieces[2];
-        int count = 0;
-        for (std::size_t p = part; p < 2; ++p, ++count) {
-            std::size_t from = p == part ? at : 0;
-            pieces[count] = {const_cast<char*>(parts[p].data() + from), parts[p].size() - from};
-        }
-        ssize_t wrote = ::writev(output_, pieces, count);
+    iovec pieces[] = {{header.data(), header.size()}, {const_cast<char*>(body.data()), body.size()}};
+    for (int first = 0; first < 2;) {
+        ssize_t wrote = ::writev(output_, pieces + first, 2 - first);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             // The client is gone: nothing more can be said to it.
             writeFailed_ = exited_ = true;
             return;
         }
-        for (auto left = static_cast<std::size_t>(wrote); left > 0 && part < 2;) {
-            std::size_t step = std::min(left, parts[part].size() - at);
-            left -= step;
-            at += step;
-            if (at == parts[part].size()) {
-                ++part;
-                at = 0;
-            }
-        }
-        while (part < 2 && parts[part].size() == at) {
-            ++part;
-            at = 0;
+        auto left = static_cast<std::size_t>(wrote);
+        for (; first < 2 && left >= pieces[first].iov_len; ++first) left -= pieces[first].iov_len;
+        if (first < 2) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
         }
     }
 }

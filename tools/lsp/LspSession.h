@@ -48,8 +48,15 @@ public:
     void Changed(const std::string& uri) { changed_.insert(uri); }
 
 private:
+    // What was read and not yet handled: a message, a discarded value for a body that is no JSON, or a
+    // fault of the framing.
+    struct TReceived {
+        nlohmann::json Message;
+        std::string Fault;
+    };
+
     void readMore(bool wait);
-    void handle(nlohmann::json message);
+    void handle(TReceived received);
     void answer(const nlohmann::json& id, nlohmann::json result);
     void answerError(const nlohmann::json& id, int code, const std::string& message);
     void noteCancel(const nlohmann::json& message);
@@ -66,7 +73,7 @@ private:
     bool exited_ = false;
     bool inputEnded_ = false;
     bool writeFailed_ = false;
-    std::deque<nlohmann::json> queue_;  // messages read and not yet handled; a discarded value for a fault
+    std::deque<TReceived> queue_;
     TPositionEncoding encoding_ = TPositionEncoding::Utf16;
     nlohmann::json clientCapabilities_ = nlohmann::json::object();
     std::map<std::string, TLspDocument> documents_;
