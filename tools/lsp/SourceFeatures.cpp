@@ -239,8 +239,7 @@ struct TTokenPlace {
 };
 
 TTokenPlace TokenPlace(const TLspDocument& document, const TSourceSpan& span) {
-    TLspPosition start = document.Position(span.Begin);
-    TLspPosition end = document.Position(span.End);
+    auto [start, end] = document.Positions({span.Begin, span.End});
     if (end.Line != start.Line) end = document.Position(document.LineBytes(start.Line).End);
     return {start.Line, start.Character, end.Character - start.Character};
 }
