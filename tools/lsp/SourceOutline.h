@@ -2,8 +2,8 @@
 // spans, each placed in the source, and the index from a page name to its header and to the links that
 // open it. Each source line is turned into the code page 852 bytes the document will hold, and those are
 // read by the reader's own rules: the line rules (CR dropped, Ctrl-Z ending the data), the header rule and
-// the markup scan of the body line the reader keeps. Places are kept as bytes of the UTF-8 line, which the
-// language server turns into the editor's positions.
+// the markup scan of the body line the reader keeps. Places are kept as byte offsets into the UTF-8 source,
+// which the language server turns into the editor's positions.
 #pragma once
 
 #include <cstdint>
@@ -134,7 +134,8 @@ struct TCodePageLine {
 constexpr char32_t InvalidUtf8 = 0xFFFFFFFF;
 std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at);
 
-// Returns false when a character has no form there.
+// The bytes of a line of UTF-8 (without its line end) as import writes them; returns false when a
+// character has no form there.
 bool ToCodePageLine(std::string_view utf8, TCodePageLine& line);
 // A line of a source as the reader reads its bytes: a byte-order mark at the start of the first line
 // dropped, every CR dropped, the text cut at a Ctrl-Z. A Ctrl-Z at the start of the line ends the data
