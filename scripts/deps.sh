@@ -8,6 +8,7 @@ packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
 # The document type in an installed prefix: its MIME database, the launcher cache and xdg-mime's lookups.
 packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests
+packages+=(neovim)  # the editor configuration for document sources, tested headless on the language server
 # The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
 packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 # `deps.sh web`: what the browser build (scripts/web.sh) and its test in Chromium need instead.
