@@ -9,6 +9,10 @@ packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
 packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests
 packages+=(neovim)  # the editor configuration for document sources, tested headless on the language server
+# The language server's benchmark runs VS Code's Markdown server beside it (bench/npm). A Node.js that
+# brings its own npm (as NodeSource's does) is kept; Debian's has npm apart.
+packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 # The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
 packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 # `deps.sh web`: what the browser build (scripts/web.sh) and its test in Chromium need instead.
