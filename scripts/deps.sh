@@ -5,6 +5,7 @@ packages=(cmake g++ clang libclang-rt-14-dev make pkg-config libsdl2-dev libfree
           libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev xvfb libx11-dev libxtst-dev xdotool x11-utils x11-xkb-utils
           libpng-dev lintian desktop-file-utils appstream man-db groff-base file dpkg-dev)
 packages+=(libutf8proc-dev)  # Unicode normalisation of document sources
+packages+=(nlohmann-json3-dev)  # the language server's JSON-RPC
 # The document type in an installed prefix: its MIME database, the launcher cache and xdg-mime's lookups.
 packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests

@@ -32,3 +32,4 @@ void AddCheckCommand(TToolCommands& commands);
 void AddExportTextCommand(TToolCommands& commands);
 void AddShowCommand(TToolCommands& commands);
 void AddSearchCommand(TToolCommands& commands);
+void AddLspCommand(TToolCommands& commands);

@@ -24,8 +24,8 @@ namespace {
 using TRegistrar = void (*)(TToolCommands&);
 
 constexpr TRegistrar Registrars[] = {
-    AddConvertCommands, AddIndexCommand,      AddSourceCommands, AddExportHtmlCommand,
-    AddCheckCommand,    AddExportTextCommand, AddShowCommand,    AddSearchCommand,
+    AddConvertCommands,   AddIndexCommand, AddSourceCommands, AddExportHtmlCommand, AddCheckCommand,
+    AddExportTextCommand, AddShowCommand,  AddSearchCommand,  AddLspCommand,
 };
 
 // The commands a level offers, as they are typed: those that run, then those of each group ("export html").

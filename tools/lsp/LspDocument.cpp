@@ -1,0 +1,139 @@
+#include "tools/lsp/LspDocument.h"
+
+#include <algorithm>
+
+#include "tools/lsp/LspError.h"
+
+namespace {
+
+// UTF-16 code units of the character a UTF-8 byte begins: continuation bytes begin none, four-byte
+// sequences a surrogate pair.
+constexpr std::size_t Utf16Units(unsigned char byte) {
+    if ((byte & 0xC0) == 0x80) return 0;
+    return byte >= 0xF0 ? 2 : 1;
+}
+
+constexpr bool Continues(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+std::size_t Number(const nlohmann::json& object, const char* key) {
+    const nlohmann::json* value = object.is_object() && object.contains(key) ? &object[key] : nullptr;
+    if (value == nullptr || !value->is_number_integer() || value->get<std::int64_t>() < 0)
+        throw TLspError(TLspErrorCode::InvalidParams, std::string("no valid \"") + key + "\" in a position");
+    return value->get<std::size_t>();
+}
+
+}  // namespace
+
+TLspDocument::TLspDocument(std::string uri, std::int64_t version, std::string text,
+                           TPositionEncoding encoding)
+    : uri_(std::move(uri)), version_(version), text_(std::move(text)), encoding_(encoding) {
+    indexLines(0);
+}
+
+// A line begins after an LF, and after a CR that no LF follows.
+void TLspDocument::indexLines(std::size_t from) {
+    lineStarts_.resize(std::min(lineStarts_.size(), from));
+    if (lineStarts_.empty()) lineStarts_.push_back(0);
+    for (std::size_t at = lineStarts_.back(); at < text_.size(); ++at) {
+        char c = text_[at];
+        if (c == '\n' || (c == '\r' && (at + 1 == text_.size() || text_[at + 1] != '\n')))
+            lineStarts_.push_back(at + 1);
+    }
+}
+
+TByteRange TLspDocument::LineBytes(std::size_t line) const {
+    line = std::min(line, lineStarts_.size() - 1);
+    std::size_t begin = lineStarts_[line];
+    if (line + 1 == lineStarts_.size()) return {begin, text_.size()};
+    std::size_t end = lineStarts_[line + 1] - 1;
+    if (text_[end] == '\n' && end > begin && text_[end - 1] == '\r') --end;
+    return {begin, end};
+}
+
+std::size_t TLspDocument::LineOf(std::size_t offset) const {
+    auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
+}
+
+std::size_t TLspDocument::ByteOffset(TLspPosition position) const {
+    if (position.Line >= lineStarts_.size()) return text_.size();
+    TByteRange line = LineBytes(position.Line);
+    if (encoding_ == TPositionEncoding::Utf8) {
+        std::size_t at = line.Begin + std::min(position.Character, line.End - line.Begin);
+        while (at > line.Begin && Continues(static_cast<unsigned char>(text_[at]))) --at;
+        return at;
+    }
+    std::size_t units = 0, at = line.Begin;
+    while (at < line.End) {
+        std::size_t next = at + 1;
+        while (next < line.End && Continues(static_cast<unsigned char>(text_[next]))) ++next;
+        units += Utf16Units(static_cast<unsigned char>(text_[at]));
+        if (units > position.Character) break;
+        at = next;
+    }
+    return at;
+}
+
+std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
+    return ByteOffset(TLspPosition{Number(position, "line"), Number(position, "character")});
+}
+
+TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
+    byteOffset = std::min(byteOffset, text_.size());
+    std::size_t line = LineOf(byteOffset);
+    TByteRange bytes = LineBytes(line);
+    std::size_t end = std::min(byteOffset, bytes.End);
+    if (encoding_ == TPositionEncoding::Utf8) return {line, end - bytes.Begin};
+    std::size_t units = 0;
+    for (std::size_t at = bytes.Begin; at < end; ++at)
+        units += Utf16Units(static_cast<unsigned char>(text_[at]));
+    return {line, units};
+}
+
+nlohmann::json TLspDocument::PositionJson(std::size_t byteOffset) const {
+    TLspPosition position = Position(byteOffset);
+    return {{"line", position.Line}, {"character", position.Character}};
+}
+
+nlohmann::json TLspDocument::RangeJson(TByteRange range) const {
+    return {{"start", PositionJson(range.Begin)}, {"end", PositionJson(range.End)}};
+}
+
+TByteRange TLspDocument::Range(const nlohmann::json& range) const {
+    if (!range.is_object() || !range.contains("start") || !range.contains("end"))
+        throw TLspError(TLspErrorCode::InvalidParams, "a range needs \"start\" and \"end\"");
+    std::size_t begin = ByteOffset(range["start"]), end = ByteOffset(range["end"]);
+    return {std::min(begin, end), std::max(begin, end)};
+}
+
+// The line starts before the change stay, those after it move by the change in length; only those from
+// the change's first byte to one past its new text are found anew (a CR before it or after it may pair
+// with an LF on the other side of the change).
+void TLspDocument::ApplyChange(const nlohmann::json& change) {
+    if (!change.is_object() || !change.contains("text") || !change["text"].is_string())
+        throw TLspError(TLspErrorCode::InvalidParams, "a content change needs a \"text\"");
+    const std::string& inserted = change["text"].get_ref<const std::string&>();
+    if (!change.contains("range")) {
+        text_ = inserted;
+        lineStarts_.clear();
+        indexLines(0);
+        return;
+    }
+    TByteRange range = Range(change["range"]);
+    text_.replace(range.Begin, range.End - range.Begin, inserted);
+    std::vector<std::size_t> starts(lineStarts_.begin(),
+                                    std::lower_bound(lineStarts_.begin(), lineStarts_.end(), range.Begin));
+    if (starts.empty()) starts.push_back(0);
+    std::size_t scanEnd = std::min(range.Begin + inserted.size() + 1, text_.size());
+    for (std::size_t at = std::max<std::size_t>(range.Begin, 1); at <= scanEnd; ++at) {
+        char before = text_[at - 1];
+        if (before == '\n' || (before == '\r' && (at == text_.size() || text_[at] != '\n')))
+            starts.push_back(at);
+    }
+    for (auto old = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), range.End + 2);
+         old != lineStarts_.end(); ++old)
+        starts.push_back(*old - range.End + range.Begin + inserted.size());
+    lineStarts_ = std::move(starts);
+}
