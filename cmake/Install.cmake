@@ -56,8 +56,9 @@ install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATAD
 # The demo document is in code page 852 on purpose: the reader shows its bytes as they are.
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME folianta)
-# Neovim's configuration for document sources, a runtime folder the user adds to 'runtimepath'.
-install(DIRECTORY editors/nvim DESTINATION ${CMAKE_INSTALL_DATADIR}/folianta)
+# The editor configurations for document sources: Neovim's runtime folder, which the user adds to
+# 'runtimepath', and Emacs's mode, which the user loads.
+install(DIRECTORY editors/nvim editors/emacs DESTINATION ${CMAKE_INSTALL_DATADIR}/folianta)
 install(FILES packaging/folianta-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME folianta.xml)
 # The launcher opens the document it is given, or the installed demo: without a file the reader reads the

@@ -9,7 +9,10 @@ packages+=(nlohmann-json3-dev)  # the language server's JSON-RPC
 # The document type in an installed prefix: its MIME database, the launcher cache and xdg-mime's lookups.
 packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests
-packages+=(neovim)  # the editor configuration for document sources, tested headless on the language server
+# The editor configurations for document sources, tested on the language server: Neovim headless, Emacs
+# with eglot in batch mode (any Emacs of Debian's will do; emacs-nox where there is none).
+packages+=(neovim elpa-eglot)
+command -v emacs >/dev/null || packages+=(emacs-nox)
 # The language server's benchmark runs VS Code's Markdown server beside it (bench/npm). A Node.js that
 # brings its own npm (as NodeSource's does) is kept; Debian's has npm apart.
 packages+=(nodejs)

@@ -13,7 +13,8 @@ for file in bin/folianta bin/folianta-tool \
             share/applications/folianta.desktop share/metainfo/io.github.folianta.folianta.metainfo.xml \
             share/folianta/demo/text.dta share/folianta/demo/text.idx share/mime/packages/folianta.xml \
             share/doc/folianta/copyright share/doc/folianta/changelog.gz share/lintian/overrides/folianta \
-            share/folianta/nvim/ftdetect/folianta.vim share/folianta/nvim/plugin/folianta.lua; do
+            share/folianta/nvim/ftdetect/folianta.vim share/folianta/nvim/plugin/folianta.lua \
+            share/folianta/emacs/folianta.el; do
     [ -f "$prefix/$file" ] || fail "missing $file"
 done
 for size in 16 22 24 32 48 64 128 256; do
