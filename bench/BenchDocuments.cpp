@@ -79,6 +79,8 @@ void PrepareDocuments() {
     documents.Encoded = PreparedDocument(root, {.Encoded = true, .Bytes = documents.Bytes});
     documents.ManyPages = PreparedDocument(root, {.Pages = documents.Pages});
     documents.TenPages = PreparedDocument(root, {.Pages = 10});
+    documents.Source =
+        PreparedDocument(root, {.Pages = Setting("FOLIANTA_BENCH_SOURCE_PAGES", 50000, 10, 10000000)});
     documents.Screen = root / "screen-v1";
     WriteScreenDocument(documents.Screen);
     for (const fs::path& directory : {documents.ManyPages, documents.TenPages, documents.Screen})

@@ -2,6 +2,7 @@
 //
 //   FOLIANTA_BENCH_MB     size of the large plain and encoded documents in MiB (default 512, at most 2047)
 //   FOLIANTA_BENCH_PAGES  pages of the many-page document (default 1000000)
+//   FOLIANTA_BENCH_SOURCE_PAGES  pages of the document the language server edits (default 50000)
 //   FOLIANTA_BENCH_DIR    where the documents are kept (default: bench-data in the build directory)
 #pragma once
 
@@ -18,6 +19,7 @@ struct TBenchDocuments {
     std::filesystem::path ManyPages;  // Pages short pages
     std::filesystem::path TenPages;   // ten short pages
     std::filesystem::path Screen;     // a start page that fills the screen with colours and links
+    std::filesystem::path Source;  // SourcePages short pages, about 10 MB as a source: what an author edits
 };
 
 // Generates what is missing; the benchmarks read the result through Documents().

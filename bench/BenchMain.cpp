@@ -43,6 +43,7 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"Check/encoded", "BuildIndex/encoded", 3});
     list.push_back({"Check/plain", "ReadAllLines/plain"});
     list.push_back({"Check/encoded", "ReadAllLines/encoded"});
+    list.push_back({"LspChange", "LspCheck", 2, 0.1});
     for (const char* literal : {"kozott", "szerint", "Folianta"}) {
         list.push_back({std::string("Search/plain/") + literal, std::string("Grep/plain/") + literal, 2});
         list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal, 2});
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     RegisterCheckBenchmarks();
     RegisterSearchBenchmarks();
     RegisterTermBenchmarks();
+    RegisterLspBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -7,3 +7,4 @@ void RegisterExportBenchmarks();
 void RegisterCheckBenchmarks();
 void RegisterSearchBenchmarks();
 void RegisterTermBenchmarks();
+void RegisterLspBenchmarks();

@@ -7,6 +7,9 @@
 TDocumentLines::TDocumentLines(const std::string& dataPath, std::size_t maxLength)
     : encoded_(DataFileEncoded(dataPath)), maxLength_(maxLength), reader_(dataPath) {}
 
+TDocumentLines::TDocumentLines(TInMemory document, std::size_t maxLength)
+    : encoded_(!BeginsPlain(document.Bytes)), maxLength_(maxLength), reader_(document) {}
+
 bool TDocumentLines::Next(TDocumentLine& line) {
     if (reader_.Eof()) return false;
     line.Number = ++number_;

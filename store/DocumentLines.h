@@ -37,6 +37,9 @@ public:
     // Opens the document; raises EInOutError when it cannot. Whether it is encoded is decided as the reader
     // decides it.
     explicit TDocumentLines(const std::string& dataPath, std::size_t maxLength = TLine::MaxLength);
+    // Reads a document held in memory (the bytes must outlive the reader), encoded as the reader would
+    // decide it of a file of these bytes.
+    explicit TDocumentLines(TInMemory document, std::size_t maxLength = TLine::MaxLength);
 
     bool Encoded() const { return encoded_; }
     // Reads the next line into line; false at the end of the data.

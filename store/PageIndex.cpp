@@ -284,6 +284,12 @@ TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, c
     return ScanHeaders(DataFile, Encoded, PageIndex);
 }
 
+TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, TInMemory document) {
+    PageIndex.clear();
+    TTextReader DataFile(document);
+    return ScanHeaders(DataFile, Encoded, PageIndex);
+}
+
 void BuildIndex(std::vector<TIndexEntry>& PageIndex, bool Encoded, const TDocumentFiles& Files) {
     PageIndex.clear();
     std::int32_t dataSize = DataFileSize(Files.Data);

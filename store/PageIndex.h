@@ -12,6 +12,7 @@
 #include "store/IoError.h"
 #include "store/PageHeader.h"
 #include "store/ShortString.h"
+#include "store/TextReader.h"
 
 inline const std::string DataFileName = "text.dta";
 inline const std::string IndexFileName = "text.idx";
@@ -54,6 +55,8 @@ struct TPagesBeyondIndex {
 // Scans the document for its page headers and fills PageIndex with them, in file order; writes nothing.
 // Returns the pages left out for lying beyond MaxIndexOffset.
 TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, const std::string& dataPath);
+// The same of a document held in memory.
+TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& PageIndex, bool Encoded, TInMemory document);
 
 // The index could not be written (a read-only folder, a full disk): the scan succeeded and PageIndex
 // holds every page all the same, so the document can be read without its index file.

@@ -64,6 +64,35 @@ std::string NoFormMessage(char32_t character) {
     return message;
 }
 
+constexpr char Placeholder = '?';
+
+// Every ASCII character stands for the byte of its number, so runs of them are copied as they are.
+constexpr bool AsciiStandsForItself() {
+    for (char32_t c = 0; c < 0x80; ++c)
+        if (SourceByte(c) != static_cast<int>(c)) return false;
+    return true;
+}
+static_assert(AsciiStandsForItself());
+
+// The bytes of the characters of two-byte UTF-8 sequences (U+0080 to U+07FF), where most letters of a
+// source lie: SourceByte without its search.
+constexpr std::array<std::int16_t, 0x800> TwoByteSourceBytes = [] {
+    std::array<std::int16_t, 0x800> bytes{};
+    for (char32_t c = 0; c < 0x800; ++c) bytes[c] = static_cast<std::int16_t>(SourceByte(c));
+    return bytes;
+}();
+
+// The length of the run of ASCII bytes at the start of text.
+std::size_t AsciiRun(std::string_view text) {
+    std::size_t at = 0;
+    for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080) != 0) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
 class TImporter {
 public:
     TImporter(TImportedSource& result, TSourceOptions options) : result_(result), options_(options) {}
@@ -77,9 +106,12 @@ private:
     // A fault past those listed is only counted: a source that is no UTF-8 at all has one at nearly every
     // other byte, and their messages would cost more than the import.
     template <class TMessage>
-    void Fail(std::size_t column, const TMessage& message) {
+    void Fail(std::size_t column, const TMessage& message, std::vector<std::size_t>& columns) {
         if (result_.Errors.size() < ListedSourceErrors) result_.Errors.push_back({line_, column, message()});
         ++result_.ErrorCount;
+        if (!options_.Placeholders) return;
+        result_.Document += Placeholder;
+        columns.push_back(column);
     }
 
     // Most lines hold only characters of the table, and those are in NFC already, alone and side by side
@@ -89,9 +121,21 @@ private:
         std::size_t start = result_.Document.size();
         auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
         for (std::size_t at = 0; at < line.size();) {
-            utf8proc_int32_t character;
-            utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
-            int byte = length > 0 ? SourceByte(character) : -1;
+            if (std::size_t run = AsciiRun(line.substr(at)); run > 0) {
+                result_.Document.append(line.substr(at, run));
+                at += run;
+                continue;
+            }
+            int byte = -1;
+            utf8proc_ssize_t length = 2;
+            if (at + 1 < line.size() && bytes[at] >= 0xC2 && bytes[at] < 0xE0 &&
+                (bytes[at + 1] & 0xC0) == 0x80) {
+                byte = TwoByteSourceBytes[((bytes[at] & 0x1F) << 6) | (bytes[at + 1] & 0x3F)];
+            } else {
+                utf8proc_int32_t character;
+                length = utf8proc_iterate(bytes + at, line.size() - at, &character);
+                byte = length > 0 ? SourceByte(character) : -1;
+            }
             if (byte < 0) {
                 result_.Document.resize(start);
                 return false;
@@ -121,7 +165,8 @@ private:
             utf8proc_ssize_t length = utf8proc_iterate(bytes + at, line.size() - at, &character);
             if (length < 0) {
                 flush(at);
-                Fail(column, [&] { return ByteName(bytes[at]) + " is not UTF-8"; });
+                Fail(
+                    column, [&] { return ByteName(bytes[at]) + " is not UTF-8"; }, columns);
                 previous = -1;
                 state = 0;
                 clusterStart = ++at;
@@ -137,7 +182,8 @@ private:
         }
         flush(at);
         // A source with faults gives no document, so nothing needs its columns.
-        if (result_.ErrorCount == 0) result_.ComposedLines.emplace(line_, std::move(columns));
+        if (result_.ErrorCount == 0 || options_.Placeholders)
+            result_.ComposedLines.emplace(line_, std::move(columns));
     }
 
     // A cluster of one character of the table is in NFC already and maps as it is, without the
@@ -171,7 +217,8 @@ private:
                 result_.Replacements.push_back(
                     {line_, column, NamedCharacter(character) + " " + TransliterationText(*plain)});
             } else {
-                Fail(column, [&] { return NoFormMessage(character); });
+                Fail(
+                    column, [&] { return NoFormMessage(character); }, columns);
             }
         }
     }
@@ -219,6 +266,6 @@ TImportedSource ImportSource(std::string_view source, TSourceOptions options) {
         source.remove_prefix(end + 1);
         ++number;
     }
-    if (result.ErrorCount > 0) result.Document.clear();
+    if (result.ErrorCount > 0 && !options.Placeholders) result.Document.clear();
     return result;
 }

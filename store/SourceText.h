@@ -145,10 +145,13 @@ struct TSourceOptions {
     // Write the typographic characters of store/Transliteration.h in their plain forms instead of failing
     // on them.
     bool Transliterate = false;
+    // Write each fault as a "?" and keep the document all the same, so that the rest of a source can be
+    // checked while it is being written; the faults are listed as ever.
+    bool Placeholders = false;
 };
 
 struct TImportedSource {
-    std::string Document;                   // the code page 852 bytes; empty when there are faults
+    std::string Document;  // the code page 852 bytes; empty when there are faults, unless Placeholders
     std::vector<TSourceDiagnostic> Errors;  // the first ListedSourceErrors faults, in source order
     std::size_t ErrorCount = 0;
     std::vector<TSourceDiagnostic> Replacements;  // every character written in its plain form

@@ -112,13 +112,33 @@ private:
     std::size_t invisibleReported_ = std::string_view::npos;
 };
 
+// The document a check reads twice: a file, which may be saved between the readings, or bytes in memory,
+// which stay as they are.
+struct TCheckedDocument {
+    const std::string* Path = nullptr;
+    std::string_view Bytes;  // when Path is null
+
+    TPagesBeyondIndex ScanPages(std::vector<TIndexEntry>& pages) const {
+        return Path != nullptr ? ::ScanPages(pages, DataFileEncoded(*Path), *Path)
+                               : ::ScanPages(pages, !BeginsPlain(Bytes), TInMemory{Bytes});
+    }
+    TDocumentLines Lines() const {
+        return Path != nullptr ? TDocumentLines(*Path) : TDocumentLines(TInMemory{Bytes});
+    }
+    // The second reading found other headers than the first.
+    [[noreturn]] void Changed() const {
+        assert(Path != nullptr && "a document in memory reads the same twice");
+        RaiseChanged(*Path);
+    }
+};
+
 class TDocumentCheck {
 public:
-    TDocumentCheck(const std::string& path, const TCheckOptions& options, const TFindingSink& sink)
-        : path_(path), options_(options), sink_(sink) {}
+    TDocumentCheck(TCheckedDocument document, const TCheckOptions& options, const TFindingSink& sink)
+        : document_(document), options_(options), sink_(sink) {}
 
     TCheckSummary Run() {
-        beyondIndex_ = ScanPages(pages_, DataFileEncoded(path_), path_);
+        beyondIndex_ = document_.ScanPages(pages_);
         lookup_.Rebuild(pages_);
         if (lookup_.Find(StartPage) < 0) report(TCheckId::NoStart, 0, 0);
         if (lookup_.Find(HelpPage) < 0) report(TCheckId::NoHelp, 0, 0);
@@ -153,7 +173,7 @@ private:
         headerLines_.reserve(pages_.size());
         targetsStart_.reserve(pages_.size() + 1);
         lastLinker_.assign(pages_.size(), -1);
-        TDocumentLines lines(path_);
+        TDocumentLines lines = document_.Lines();
         TDocumentLine line;
         while (lines.Next(line)) {
             line_ = line.Number;
@@ -166,7 +186,7 @@ private:
             if (line.InPage) bodyLine(line);
             characters(line.Text);
         }
-        if (headerLines_.size() != pages_.size()) RaiseChanged(path_);
+        if (headerLines_.size() != pages_.size()) document_.Changed();
         targetsStart_.push_back(targets_.size());
     }
 
@@ -174,7 +194,7 @@ private:
     void header(const TDocumentLine& line) {
         current_ = static_cast<std::int32_t>(headerLines_.size());
         if (static_cast<std::size_t>(current_) >= pages_.size() || pages_[current_].Name != line.Page)
-            RaiseChanged(path_);
+            document_.Changed();
         headerLines_.push_back(line.Number);
         targetsStart_.push_back(targets_.size());
         std::string_view written = WrittenPageName(line.Text);
@@ -254,7 +274,7 @@ private:
         sink_(finding);
     }
 
-    const std::string& path_;
+    TCheckedDocument document_;
     const TCheckOptions& options_;
     const TFindingSink& sink_;
     TCheckSummary summary_;
@@ -350,5 +370,9 @@ std::string FindingMessage(const TFinding& finding) {
 }
 
 TCheckSummary CheckDocument(const std::string& path, const TCheckOptions& options, const TFindingSink& sink) {
-    return TDocumentCheck(path, options, sink).Run();
+    return TDocumentCheck({&path, {}}, options, sink).Run();
+}
+
+TCheckSummary CheckDocument(TInMemory document, const TCheckOptions& options, const TFindingSink& sink) {
+    return TDocumentCheck({nullptr, document.Bytes}, options, sink).Run();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/TextReader.h"
 #include "tools/Diagnostics.h"
 
 enum class TCheckId {
@@ -135,3 +136,6 @@ using TFindingSink = std::function<void(const TFinding&)>;
 // its two readings. Memory stays that of the page names and
 // the links between pages, whatever the size of the document.
 TCheckSummary CheckDocument(const std::string& path, const TCheckOptions& options, const TFindingSink& sink);
+// The same of a document held in memory (a source imported by the language server), read as a file of
+// these bytes would be; raises nothing.
+TCheckSummary CheckDocument(TInMemory document, const TCheckOptions& options, const TFindingSink& sink);

@@ -2,10 +2,13 @@
 // every finding "check" makes of the document it gives, each at its range in the source.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "tools/lsp/LspDocument.h"
 
-// The "diagnostics" of a PublishDiagnosticsParams, in source order of the import's faults, then in the
-// order check finds them.
-nlohmann::json DocumentDiagnostics(const TLspDocument& document);
+// The JSON text of the "diagnostics" of a PublishDiagnosticsParams: the import's faults in source order,
+// then the findings in the order check makes them.
+std::string DocumentDiagnostics(const TLspDocument& document);
+
+// The JSON text of the "textDocument/publishDiagnostics" notification of the document's diagnostics.
+std::string PublishDiagnostics(const TLspDocument& document);

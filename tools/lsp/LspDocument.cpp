@@ -34,6 +34,7 @@ TLspDocument::TLspDocument(std::string uri, std::int64_t version, std::string te
 
 // A line begins after an LF, and after a CR that no LF follows.
 void TLspDocument::indexLines(std::size_t from) {
+    lastLine_ = 0;
     lineStarts_.resize(std::min(lineStarts_.size(), from));
     if (lineStarts_.empty()) lineStarts_.push_back(0);
     for (std::size_t at = lineStarts_.back(); at < text_.size(); ++at) {
@@ -52,9 +53,15 @@ TByteRange TLspDocument::LineBytes(std::size_t line) const {
     return {begin, end};
 }
 
+// Offsets are mostly asked in order (a document's diagnostics, its outline), so the line of the last
+// answer and the one after it are tried before the search.
 std::size_t TLspDocument::LineOf(std::size_t offset) const {
+    for (std::size_t line = lastLine_; line < std::min(lastLine_ + 2, lineStarts_.size()); ++line) {
+        if (offset >= lineStarts_[line] && (line + 1 == lineStarts_.size() || offset < lineStarts_[line + 1]))
+            return lastLine_ = line;
+    }
     auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    return static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
+    return lastLine_ = static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
 }
 
 std::size_t TLspDocument::ByteOffset(TLspPosition position) const {
@@ -136,4 +143,5 @@ void TLspDocument::ApplyChange(const nlohmann::json& change) {
          old != lineStarts_.end(); ++old)
         starts.push_back(*old - range.End + range.Begin + inserted.size());
     lineStarts_ = std::move(starts);
+    lastLine_ = 0;
 }

@@ -66,4 +66,5 @@ private:
     std::string text_;
     TPositionEncoding encoding_;
     std::vector<std::size_t> lineStarts_;  // the byte offset of each line's first byte; the first is 0
+    mutable std::size_t lastLine_ = 0;     // the line LineOf found last
 };

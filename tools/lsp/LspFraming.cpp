@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -188,8 +189,34 @@ bool TLspFramer::body(TFramed& framed) {
 }
 
 std::string FrameMessage(const nlohmann::json& message) {
-    std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return FrameBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string FrameBody(std::string_view body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t plain = at;
+        while (plain < text.size() && text[plain] != '"' && text[plain] != '\\' &&
+               static_cast<unsigned char>(text[plain]) >= 0x20)
+            ++plain;
+        out.append(text.substr(at, plain - at));
+        if (plain == text.size()) break;
+        char c = text[plain];
+        if (c == '"' || c == '\\') {
+            out.append(1, '\\').append(1, c);
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            out.append(escape);
+        }
+        at = plain + 1;
+    }
+    out += '"';
 }
 
 nlohmann::json ParseMessageBody(std::string_view body) {

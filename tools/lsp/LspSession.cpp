@@ -174,8 +174,12 @@ void TLspSession::Log(std::string_view text) {
 }
 
 void TLspSession::write(const nlohmann::json& message) {
+    writeBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void TLspSession::writeBody(std::string_view body) {
     if (writeFailed_) return;
-    std::string framed = FrameMessage(message);
+    std::string framed = FrameBody(body);
     for (std::size_t at = 0; at < framed.size();) {
         ssize_t wrote = ::write(output_, framed.data() + at, framed.size() - at);
         if (wrote < 0 && errno == EINTR) continue;
@@ -227,14 +231,12 @@ void TLspSession::publishDiagnostics() {
     for (const std::string& uri : changed_) {
         const TLspDocument& document = documents_.at(uri);
         auto started = std::chrono::steady_clock::now();
-        nlohmann::json diagnostics = DocumentDiagnostics(document);
-        std::size_t count = diagnostics.size();
-        Notify("textDocument/publishDiagnostics",
-               {{"uri", uri}, {"version", document.Version()}, {"diagnostics", std::move(diagnostics)}});
+        std::string message = PublishDiagnostics(document);
+        writeBody(message);
         if (log_ != nullptr) {
             auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-            Log("--> " + std::to_string(count) + " diagnostics of " + uri + " version " +
-                std::to_string(document.Version()) + " (" + std::to_string(took.count()) + " ms)");
+            Log("--> diagnostics of " + uri + " version " + std::to_string(document.Version()) + " (" +
+                std::to_string(took.count()) + " ms)");
         }
     }
     changed_.clear();

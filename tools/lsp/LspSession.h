@@ -54,6 +54,7 @@ private:
     void noteCancel(const nlohmann::json& message);
     void publishDiagnostics();
     void write(const nlohmann::json& message);
+    void writeBody(std::string_view body);
 
     int input_;
     int output_;
