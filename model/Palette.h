@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // A colour: its pixel 0x00RRGGBB in the low three bytes and, for a colour of the palette, its index in
 // the byte above (0x10 + index; 0 for a colour outside the palette). The index goes wherever the colour
@@ -46,6 +47,13 @@ constexpr int AnsiSgrOf(TRgb color, bool background) {
     int ansi = ansiOfDos[static_cast<std::size_t>(PaletteIndexOf(color))];
     return (ansi < 8 ? 30 + ansi : 90 + ansi - 8) + (background ? 10 : 0);
 }
+
+// The colours' names by palette index, as DOS names its sixteen colours.
+inline constexpr std::array<std::string_view, 16> PaletteColorNames = {
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white",
+};
 
 constexpr TRgb BlackBackground = DosPalette[0];
 // The background of the lower-case colour codes: the palette's green.

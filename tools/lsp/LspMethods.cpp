@@ -15,6 +15,7 @@
 #include "tools/lsp/LspError.h"
 #include "tools/lsp/LspSession.h"
 #include "tools/lsp/LspTextSync.h"
+#include "tools/lsp/SourceHandlers.h"
 
 namespace {
 
@@ -53,6 +54,20 @@ constexpr TLspMethod Methods[] = {
     {"textDocument/didOpen", DidOpen, TextSyncCapability},
     {"textDocument/didChange", DidChange, nullptr},
     {"textDocument/didClose", DidClose, nullptr},
+    {"textDocument/definition", DefinitionHandler, DefinitionCapability},
+    {"textDocument/references", ReferencesHandler, ReferencesCapability},
+    {"textDocument/documentHighlight", HighlightHandler, HighlightCapability},
+    {"textDocument/hover", HoverHandler, HoverCapability},
+    {"textDocument/completion", CompletionHandler, CompletionCapability},
+    {"textDocument/documentColor", ColorHandler, ColorCapability},
+    {"textDocument/colorPresentation", ColorPresentationHandler, nullptr},
+    {"textDocument/documentSymbol", SymbolHandler, SymbolCapability},
+    {"workspace/symbol", WorkspaceSymbolHandler, WorkspaceSymbolCapability},
+    {"textDocument/foldingRange", FoldingRangeHandler, FoldingRangeCapability},
+    {"textDocument/semanticTokens/full", SemanticTokensHandler, SemanticTokensCapability},
+    {"textDocument/prepareRename", PrepareRenameHandler, nullptr},
+    {"textDocument/rename", RenameHandler, RenameCapability},
+    {"textDocument/codeAction", CodeActionHandler, CodeActionCapability},
 };
 
 }  // namespace

@@ -1,0 +1,363 @@
+#include "tools/lsp/SourceOutline.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "model/Markup.h"
+#include "model/ShownLine.h"
+#include "store/PageHeader.h"
+#include "store/SourceEncoding.h"
+#include "store/SourceText.h"
+#include "store/TextReader.h"
+#include "store/Utf8.h"
+
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// The byte of every character of the Basic Multilingual Plane, or -1: the source mapping asked once per
+// character, so that a line costs a table look-up per character rather than a search.
+const std::array<std::int16_t, 0x10000>& BmpBytes() {
+    static const auto table = [] {
+        std::array<std::int16_t, 0x10000> bytes{};
+        for (char32_t c = 0; c < 0x10000; ++c) bytes[c] = static_cast<std::int16_t>(SourceByte(c));
+        return bytes;
+    }();
+    return table;
+}
+
+int ByteOf(char32_t c) {
+    return c < 0x10000 ? BmpBytes()[c] : -1;
+}
+
+// The line as import writes it when normalisation changes it: a letter typed with a combining accent is
+// one byte. Import places every byte at the column (a code point) where its character began.
+bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
+    TImportedSource imported = ImportSource(utf8);
+    if (imported.ErrorCount > 0) return false;
+    std::vector<std::uint32_t> columnAt;
+    for (std::size_t at = 0; at < utf8.size(); at += DecodeUtf8(utf8, at).second)
+        columnAt.push_back(static_cast<std::uint32_t>(at));
+    line.Bytes = imported.Document;
+    line.At.clear();
+    for (std::size_t i = 0; i < line.Bytes.size(); ++i)
+        line.At.push_back(columnAt.at(imported.SourceColumn(1, i + 1) - 1));
+    line.At.push_back(static_cast<std::uint32_t>(utf8.size()));
+    return true;
+}
+
+// The rest of a header line after its name: a title or a remark, without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+class TOutliner {
+public:
+    TOutliner(TSourceOutline& outline, std::string_view source) : outline_(outline), source_(source) {}
+
+    void Run() {
+        std::size_t start = 0;
+        for (std::uint32_t number = 0;; ++number) {
+            std::size_t end = source_.find('\n', start);
+            outline_.LineStarts.push_back(static_cast<std::uint32_t>(start));
+            std::string_view text = source_.substr(start, end == npos ? npos : end - start);
+            // After the last line end there is a line only when something stands there.
+            bool line = end != npos || !text.empty();
+            if (!ended_ && line && !Line(number, text)) ended_ = true;
+            if (!ended_ && line) outline_.DataLines = number + 1;
+            if (end == npos) break;
+            start = end + 1;
+        }
+        if (!outline_.Pages.empty()) outline_.Pages.back().LastLine = outline_.DataLines - 1;
+    }
+
+private:
+    // Returns false when the line ends the data.
+    bool Line(std::uint32_t number, std::string_view utf8) {
+        if (!ReadSourceLine(utf8, number == 0, line_)) return false;
+        std::string_view text = line_.Bytes;
+        if (IsHeader(text))
+            Header(number, text);
+        else if (!outline_.Pages.empty())
+            Body(number, text.substr(0, TLine::MaxLength));
+        return true;
+    }
+
+    TSourceSpan Span(std::uint32_t number, std::size_t begin, std::size_t end) const {
+        std::uint32_t start = outline_.LineStarts[number];
+        return {number, start + line_.At[begin], start + line_.At[end]};
+    }
+
+    std::string_view SourceBytes(std::uint32_t number, std::size_t begin, std::size_t end) const {
+        TSourceSpan span = Span(number, begin, end);
+        return source_.substr(span.Begin, span.End - span.Begin);
+    }
+
+    void Header(std::uint32_t number, std::string_view text) {
+        if (!outline_.Pages.empty()) outline_.Pages.back().LastLine = number - 1;
+        std::string_view written = WrittenPageName(text);
+        TOutlinePage& page = outline_.Pages.emplace_back();
+        page.Name = written;
+        page.Header = Span(number, 0, text.size());
+        page.WrittenName = Span(number, 1, 1 + written.size());
+        page.LastLine = number;
+        page.Title = Trimmed(SourceBytes(number, 1 + written.size(), text.size()));
+        titled_ = !page.Title.empty();
+        AddToken(Span(number, 0, 1 + written.size()), TOutlineToken::Header);
+    }
+
+    void Body(std::uint32_t number, std::string_view text) {
+        ScanMarkup(text, markup_);
+        if (!titled_) TakeTitle(number);
+        std::size_t firstLink = outline_.Links.size();
+        for (const TLinkMark& mark : markup_.Links) AddLink(number, text, mark);
+        bool inLabel = false;
+        for (const TMarkupPiece& piece : markup_.Pieces) {
+            TSourceSpan span = Span(number, piece.At, piece.At + piece.Size);
+            switch (piece.Kind) {
+                case TPieceKind::ColorCode:
+                    outline_.Colors.push_back({span, piece.Code});
+                    AddToken(span, TOutlineToken::ColorCode);
+                    break;
+                case TPieceKind::HiddenSpan: {
+                    int link = LinkHiddenAt(firstLink, piece.At);
+                    outline_.Hidden.push_back({span, link});
+                    AddToken(span, link >= 0 ? TOutlineToken::LinkTarget : TOutlineToken::HiddenSpan);
+                    inLabel = false;
+                    break;
+                }
+                case TPieceKind::LinkOpens:
+                    inLabel = true;
+                    AddToken(span, TOutlineToken::LinkLabel);
+                    break;
+                case TPieceKind::Text:
+                    if (inLabel) AddToken(span, TOutlineToken::LinkLabel);
+                    break;
+            }
+        }
+    }
+
+    // A label's "{" and the text after it are one token.
+    void AddToken(const TSourceSpan& span, TOutlineToken::TType type) {
+        std::vector<TOutlineToken>& tokens = outline_.Tokens;
+        if (!tokens.empty() && tokens.back().Type == type && tokens.back().Span.End == span.Begin &&
+            type == TOutlineToken::LinkLabel)
+            tokens.back().Span.End = span.End;
+        else
+            tokens.push_back({span, type});
+    }
+
+    // The first body line that shows something gives a page without a title in its header its title, in
+    // the characters the source writes it with.
+    void TakeTitle(std::uint32_t number) {
+        std::string shown;
+        for (const TMarkupPiece& piece : markup_.Pieces)
+            if (piece.Kind == TPieceKind::Text) shown += SourceBytes(number, piece.At, piece.At + piece.Size);
+        std::string_view title = Trimmed(shown);
+        if (title.empty()) return;
+        outline_.Pages.back().Title = title;
+        titled_ = true;
+    }
+
+    void AddLink(std::uint32_t number, std::string_view text, const TLinkMark& mark) {
+        std::size_t label = static_cast<std::size_t>(mark.Text.data() - text.data());
+        std::size_t slash = label + mark.Text.size();
+        std::size_t typedEnd = text.find('}', slash + 1);
+        if (typedEnd == npos) typedEnd = text.size();
+        std::size_t target =
+            mark.Target.empty() ? slash + 1 : static_cast<std::size_t>(mark.Target.data() - text.data());
+        TOutlineLink& link = outline_.Links.emplace_back();
+        link.Label = Span(number, label, slash);
+        link.Target = Span(number, target, target + mark.Target.size());
+        link.Typed = Span(number, slash + 1, typedEnd);
+        link.Name = mark.Target;
+        slashes_.push_back(slash);
+    }
+
+    // The link of this line whose "\" begins the hidden span at, or -1.
+    int LinkHiddenAt(std::size_t firstLink, std::size_t at) {
+        for (std::size_t i = firstLink; i < outline_.Links.size(); ++i)
+            if (slashes_[i] == at) return static_cast<int>(i);
+        return -1;
+    }
+
+    TSourceOutline& outline_;
+    std::string_view source_;
+    TCodePageLine line_;
+    TMarkup markup_;
+    std::vector<std::size_t> slashes_;  // per link, the byte of its line that holds its "\"
+    bool ended_ = false;
+    bool titled_ = false;
+};
+
+}  // namespace
+
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at) {
+    utf8proc_int32_t c;
+    utf8proc_ssize_t length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                                               static_cast<utf8proc_ssize_t>(text.size() - at), &c);
+    if (length <= 0) return {InvalidUtf8, 1};
+    return {static_cast<char32_t>(c), static_cast<std::size_t>(length)};
+}
+
+bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
+    line.Bytes.clear();
+    line.At.clear();
+    bool exact = true;
+    for (std::size_t at = 0; at < utf8.size();) {
+        // Every ASCII character is its own byte.
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            line.Bytes += utf8[at];
+            line.At.push_back(static_cast<std::uint32_t>(at++));
+            continue;
+        }
+        auto [c, length] = DecodeUtf8(utf8, at);
+        int byte = ByteOf(c);
+        exact = exact && byte >= 0;
+        line.Bytes += byte >= 0 ? static_cast<char>(byte) : '?';
+        line.At.push_back(static_cast<std::uint32_t>(at));
+        at += length;
+    }
+    line.At.push_back(static_cast<std::uint32_t>(utf8.size()));
+    return exact || MapNormalised(utf8, line);
+}
+
+// The reader drops every CR of a line (the one of CR LF with it), and a Ctrl-Z cuts the line there; one at
+// its start ends the data.
+bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
+    std::uint32_t skipped = 0;
+    if (first && utf8.starts_with(Utf8ByteOrderMark)) {
+        skipped = static_cast<std::uint32_t>(Utf8ByteOrderMark.size());
+        utf8.remove_prefix(skipped);
+    }
+    ToCodePageLine(utf8, line);
+    for (std::uint32_t& at : line.At) at += skipped;
+    std::size_t cut = line.Bytes.find(CtrlZ);
+    if (cut == 0) return false;
+    if (cut == npos) cut = line.Bytes.size();
+    // The line's text ends before the CR of its CR LF, and at the Ctrl-Z that cuts it.
+    std::size_t last = cut;
+    while (last > 0 && line.Bytes[last - 1] == '\r') --last;
+    std::uint32_t end = line.At[last];
+    if (cut == line.Bytes.size() && line.Bytes.find('\r') == npos) {
+        line.At.back() = end;
+        return true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (line.Bytes[i] == '\r') continue;
+        line.Bytes[kept] = line.Bytes[i];
+        line.At[kept++] = line.At[i];
+    }
+    line.Bytes.resize(kept);
+    line.At.resize(kept + 1);
+    line.At[kept] = end;
+    return true;
+}
+
+TSourceOutline::TSourceOutline(std::string_view source) {
+    TOutliner(*this, source).Run();
+    pageByName_.reserve(Pages.size());
+    for (std::size_t i = 0; i < Pages.size(); ++i)
+        pageByName_.emplace(std::string(Pages[i].Name), static_cast<int>(i));
+    for (std::size_t i = 0; i < Links.size(); ++i) {
+        TOutlineLink& link = Links[i];
+        link.Page = PageNamed(link.Name);
+        linksByName_[std::string(link.Name)].push_back(static_cast<int>(i));
+    }
+}
+
+int TSourceOutline::PageNamed(std::string_view name) const {
+    auto found = pageByName_.find(std::string(name));
+    return found == pageByName_.end() ? -1 : found->second;
+}
+
+const std::vector<int>& TSourceOutline::LinksNaming(std::string_view name) const {
+    static const std::vector<int> none;
+    auto found = linksByName_.find(std::string(name));
+    return found == linksByName_.end() ? none : found->second;
+}
+
+int TSourceOutline::PageAt(std::uint32_t line) const {
+    auto after =
+        std::upper_bound(Pages.begin(), Pages.end(), line,
+                         [](std::uint32_t l, const TOutlinePage& page) { return l < page.Header.Line; });
+    if (after == Pages.begin()) return -1;
+    int page = static_cast<int>(after - Pages.begin()) - 1;
+    return line <= Pages[page].LastLine ? page : -1;
+}
+
+std::uint32_t TSourceOutline::LineAt(std::size_t offset) const {
+    auto after = std::upper_bound(LineStarts.begin(), LineStarts.end(), offset);
+    return static_cast<std::uint32_t>(after - LineStarts.begin()) - 1;
+}
+
+namespace {
+
+// The innermost item of a vector in source order that holds the cursor: the last one of its line.
+template <class TItem, class TSpanOf>
+int Innermost(const std::vector<TItem>& items, std::uint32_t line, std::size_t offset, TSpanOf spanOf) {
+    auto first = std::lower_bound(items.begin(), items.end(), line,
+                                  [&](const TItem& item, std::uint32_t l) { return spanOf(item).Line < l; });
+    int found = -1;
+    for (auto item = first; item != items.end() && spanOf(*item).Line == line; ++item)
+        if (spanOf(*item).Holds(offset)) found = static_cast<int>(item - items.begin());
+    return found;
+}
+
+}  // namespace
+
+int TSourceOutline::LinkAt(std::size_t offset) const {
+    std::uint32_t line = LineAt(offset);
+    int target = Innermost(Links, line, offset, [](const TOutlineLink& link) { return link.Typed; });
+    if (target >= 0) return target;
+    // A label reaches from its "{" to its "", where the target part begins.
+    return Innermost(Links, line, offset, [](const TOutlineLink& link) {
+        return TSourceSpan{link.Label.Line, link.Label.Begin - 1, link.Label.End};
+    });
+}
+
+int TSourceOutline::ColorAt(std::size_t offset) const {
+    return Innermost(Colors, LineAt(offset), offset, [](const TOutlineColor& color) { return color.Span; });
+}
+
+std::string_view TSourceOutline::LineText(std::string_view source, std::uint32_t line) const {
+    if (line >= LineStarts.size()) return {};
+    std::size_t start = LineStarts[line];
+    std::size_t end = line + 1 < LineStarts.size() ? LineStarts[line + 1] - 1 : source.size();
+    std::string_view text = source.substr(start, end - start);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    return text;
+}
+
+bool CodePageName(std::string_view utf8, std::string& name) {
+    TCodePageLine line;
+    bool exact = ToCodePageLine(utf8, line);
+    name = line.Bytes;
+    return exact;
+}
+
+std::string SourceForm(std::string_view cp852) {
+    return ExportSource(cp852);
+}
+
+std::vector<std::string> ShownRows(const TSourceOutline& outline, std::string_view source, int page,
+                                   int count) {
+    std::vector<std::string> rows;
+    const TOutlinePage& shown = outline.Pages.at(static_cast<std::size_t>(page));
+    TCodePageLine line;
+    TMarkup markup;
+    std::string text;
+    for (std::uint32_t number = shown.Header.Line + 1;
+         number <= shown.LastLine && static_cast<int>(rows.size()) < count; ++number) {
+        ReadSourceLine(outline.LineText(source, number), number == 0, line);
+        ShownText(std::string_view(line.Bytes).substr(0, TLine::MaxLength), text, markup);
+        rows.push_back(ShownUtf8(text));
+    }
+    return rows;
+}
