@@ -4,12 +4,13 @@ the same document and beside VS Code's Markdown language server on a Markdown fi
 headers and links, in one run.
 
     lsp_bench.py --tool build/folianta-tool [--pages 50000 --hot-links 10000 --mb 10] [--runs 15]
-                 [--npm-dir build/bench/npm] [--no-peer]
+                 [--peer-runs 3] [--npm-dir build/bench/npm] [--no-peer]
 
 The source is generated from a fixed seed: PAGES pages of Hungarian-like prose in about MB MiB, each page
 linking to the next and to another, and one page, "CEL", linked HOT_LINKS times. The Markdown file has the
 same pages as headers ("# P00001") and the same links as fragment links ("[label](#p00001)"), the
-colour codes left out. Each figure is the median over RUNS repetitions:
+colour codes left out. Each figure is the median over RUNS repetitions (PEER_RUNS for the Markdown
+server, whose diagnostics take minutes at full size):
 
 - diagnostics: from a one-character change in the middle of the text (didChange) to the diagnostics of
   that version: published by folianta-tool, pulled (textDocument/diagnostic) from the Markdown server;
@@ -38,7 +39,7 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TIMEOUT = 120  # seconds for any one answer; a server that takes longer has failed
+TIMEOUT = 120  # seconds for any one answer of folianta-tool; a server that takes longer has failed
 HOT = "CEL"
 WORDS = ("a az és hogy nem egy is de már csak még meg ki mint ha van volt lesz olvasó kötet oldal "
          "hivatkozás szöveg képernyő betű sor szín keret árnyék súgó kezdőlap fejezet történet "
@@ -129,10 +130,10 @@ def utf16_length(text):
 # A client of the protocol: framing, requests by id, the server's own requests answered by a handler.
 
 class Client:
-    def __init__(self, command, name, on_request=None):
-        self.name = name
+    def __init__(self, command, name, on_request=None, timeout=TIMEOUT):
+        self.name, self.timeout = name, timeout
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=None if os.environ.get("LSP_BENCH_STDERR") else subprocess.DEVNULL)
         self.on_request = on_request or (lambda client, message, raw: client.respond(message["id"], None))
         self.next_id = 0
         self.answers = {}
@@ -165,9 +166,9 @@ class Client:
         began = time.perf_counter()
         self.send({"jsonrpc": "2.0", "id": id, "method": method, "params": params})
         try:
-            message, arrived = waiter.get(timeout=TIMEOUT)
+            message, arrived = waiter.get(timeout=self.timeout)
         except queue.Empty:
-            raise SystemExit(f"{self.name}: no answer to {method} within {TIMEOUT} s")
+            raise SystemExit(f"{self.name}: no answer to {method} within {self.timeout} s")
         if "error" in message:
             raise SystemExit(f"{self.name}: {method} answered {message['error']}")
         return message.get("result"), arrived - began
@@ -205,12 +206,12 @@ class Client:
                     waiter.put((message, arrived))
 
     def wait_notification(self, method, condition, since):
-        deadline = time.perf_counter() + TIMEOUT
+        deadline = time.perf_counter() + self.timeout
         while True:
             try:
                 message, arrived = self.notifications.get(timeout=max(0.0, deadline - time.perf_counter()))
             except queue.Empty:
-                raise SystemExit(f"{self.name}: no {method} within {TIMEOUT} s")
+                raise SystemExit(f"{self.name}: no {method} within {self.timeout} s")
             if message["method"] == method and condition(message["params"]):
                 return message["params"], arrived - since
 
@@ -261,11 +262,12 @@ class Session:
         self.diagnostics = diagnostics  # "push" or "pull"
         self.text_changed = lambda text: None
 
-    def open(self, language):
+    def open(self, language, wait=True):
         self.text_changed(self.text())
         self.client.notify("textDocument/didOpen", {"textDocument": {
             "uri": self.uri, "languageId": language, "version": self.version, "text": self.text()}})
-        return self.wait_diagnostics(time.perf_counter())
+        if wait:
+            self.wait_diagnostics(time.perf_counter())
 
     def text(self):
         return "\n".join(self.lines) + "\n"
@@ -437,6 +439,9 @@ def main():
     parser.add_argument("--hot-links", type=int, default=10000)
     parser.add_argument("--mb", type=float, default=10)
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--peer-runs", type=int, default=3,
+                        help="repetitions of the Markdown server, whose diagnostics take minutes at full size")
+    parser.add_argument("--peer-timeout", type=float, default=1800, help="seconds for one of its answers")
     parser.add_argument("--npm-dir", default=os.path.join(os.getcwd(), "bench-npm"))
     parser.add_argument("--no-peer", action="store_true")
     args = parser.parse_args()
@@ -464,7 +469,7 @@ def main():
         client = Client([tool, "lsp"], "folianta-tool lsp")
         client.start("file://" + work)
         session = Session(client, "file://" + source, "folianta", list(fol), "push")
-        _, opened = session.open("folianta")
+        session.open("folianta")
         edit = marks["edit"][0]
         results["folianta-tool lsp"] = measure(session, {k: v[:2] for k, v in marks.items() if k != "edit"},
                                                args.runs, edit)
@@ -480,22 +485,23 @@ def main():
             uri = "file://" + markdown
             server = os.path.join(npm_dir, "node_modules", "vscode-markdown-languageserver", "dist", "node",
                                   "workerMain.js")
-            client = Client(["node", server, "--stdio"], "Markdown server", markdown_requests(uri))
+            client = Client(["node", server, "--stdio"], "Markdown server", markdown_requests(uri),
+                            args.peer_timeout)
             client.parser = MarkdownParser(npm_dir)
             client.start("file://" + work, {"markdownFileExtensions": ["md"]})
             client.notify("workspace/didChangeConfiguration", {"settings": MARKDOWN_SETTINGS})
             session = Session(client, uri, "markdown", list(md), "pull")
             session.text_changed = client.parser.set_text
-            session.open("markdown")
-            client.parser.parses, client.parser.seconds = 0, 0.0
+            # Its diagnostics are pulled after each change only: the first change pays what opening it took.
+            session.open("markdown", wait=False)
             md_marks = {k: v[2:] for k, v in marks.items() if k != "edit"}
-            results["Markdown server"] = measure(session, md_marks, args.runs, marks["edit"][1])
-            print(f"the Markdown server asked for {client.parser.parses} parses in {args.runs} repetitions, "
+            results["Markdown server"] = measure(session, md_marks, args.peer_runs, marks["edit"][1])
+            print(f"the Markdown server asked for {client.parser.parses} parses in {args.peer_runs} repetitions, "
                   f"which markdown-it answered in {client.parser.seconds / max(1, client.parser.parses) * 1000:.1f} ms "
                   "each (its tokens made and handed over)")
             client.stop()
             client.parser.stop()
-        report(results, check, args.runs)
+        report(results, check, args.runs, args.peer_runs)
         return same_work(results, args.hot_links)
     finally:
         shutil.rmtree(work)
@@ -517,21 +523,22 @@ def same_work(results, hot_links):
     return status
 
 
-def report(results, check, runs):
+def report(results, check, runs, peer_runs):
     def ms(seconds):
         return f"{seconds * 1000:.1f} ms"
 
     ours, held = results["folianta-tool lsp"]
-    print(f"\nmedians over {runs} repetitions; in brackets what the last answer held")
+    print(f"\nmedians over {runs} repetitions ({peer_runs} of the Markdown server); in brackets what the last "
+          "answer held")
     header = f"{'figure':12s} {'folianta-tool lsp':>26s}"
     peer = results.get("Markdown server")
     if peer:
-        header += f" {'Markdown server':>26s} {'ratio':>7s}"
+        header += f" {'Markdown server':>26s} {'MD/ours':>8s}"
     print(header)
     for name in ours:
         row = f"{name:12s} {ms(ours[name]):>16s} [{held[name]:>7,}]"
         if peer:
-            row += f" {ms(peer[0][name]):>16s} [{peer[1][name]:>7,}] {ours[name] / peer[0][name]:7.2f}"
+            row += f" {ms(peer[0][name]):>16s} [{peer[1][name]:>7,}] {peer[0][name] / ours[name]:8.1f}"
         print(row)
     print(f"{'check':12s} {ms(check):>16s} (folianta-tool check, a whole process)")
     print(f"diagnostics / check: {ours['diagnostics'] / check:.2f}")
