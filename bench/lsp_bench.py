@@ -305,23 +305,32 @@ class Session:
         return dict({"textDocument": {"uri": self.uri}, "position": {"line": line, "character": column}}, **extra)
 
 
+FIGURES = ("diagnostics", "first request", "definition", "references", "completion", "rename")
+
+
 def measure(session, marks, runs, edit_line):
-    """The median seconds of each figure, and what the last answer of each held."""
-    samples = {name: [] for name in ("diagnostics", "definition", "references", "completion", "rename")}
+    """The median seconds of each figure, and what the last answer of each held. After each change come
+    the diagnostics, then a definition, the first request that the change's work may hold up, and then
+    each request again on the text as it stands."""
+    samples = {name: [] for name in FIGURES}
     held = {}
     hot_line, hot_column = marks["hot_header"]
     link_line, link_column = marks["hot_link"]
     completion_line, completion_column = marks["completion"]
+    requests = (
+        ("definition", "textDocument/definition", session.at(link_line, link_column)),
+        ("references", "textDocument/references",
+         session.at(hot_line, hot_column, context={"includeDeclaration": False})),
+        ("completion", "textDocument/completion", session.at(completion_line, completion_column)),
+        ("rename", "textDocument/rename", session.at(hot_line, hot_column, newName="CELPONT")))
     for run in range(runs):
         diagnostics, seconds = session.change(edit_line, insert=run % 2 == 0)
         samples["diagnostics"].append(seconds)
         held["diagnostics"] = len(diagnostics)
-        for name, method, params in (
-                ("definition", "textDocument/definition", session.at(link_line, link_column)),
-                ("references", "textDocument/references",
-                 session.at(hot_line, hot_column, context={"includeDeclaration": False})),
-                ("completion", "textDocument/completion", session.at(completion_line, completion_column)),
-                ("rename", "textDocument/rename", session.at(hot_line, hot_column, newName="CELPONT"))):
+        result, seconds = session.client.request(*requests[0][1:])
+        samples["first request"].append(seconds)
+        held["first request"] = count("definition", result)
+        for name, method, params in requests:
             result, seconds = session.client.request(method, params)
             samples[name].append(seconds)
             held[name] = count(name, result)
@@ -475,6 +484,7 @@ def main():
                                                args.runs, edit)
         client.stop()
         check = check_process(tool, document, args.runs)
+        report({"folianta-tool lsp": results["folianta-tool lsp"]}, check, args.runs, 0)
 
         if peer:
             npm_dir = os.path.abspath(args.npm_dir)
@@ -501,7 +511,7 @@ def main():
                   "each (its tokens made and handed over)")
             client.stop()
             client.parser.stop()
-        report(results, check, args.runs, args.peer_runs)
+            report(results, check, args.runs, args.peer_runs)
         return same_work(results, args.hot_links)
     finally:
         shutil.rmtree(work)
@@ -510,7 +520,8 @@ def main():
 def same_work(results, hot_links):
     """0 when every server's answers held what the document asks for, else 1 with what differed: a
     figure of other work would compare nothing."""
-    expected = {"diagnostics": 5, "definition": 1, "references": hot_links, "rename": hot_links + 1}
+    expected = {"diagnostics": 5, "first request": 1, "definition": 1, "references": hot_links,
+                "rename": hot_links + 1}
     status = 0
     for server, (_, held) in results.items():
         for name, count in expected.items():
@@ -528,24 +539,25 @@ def report(results, check, runs, peer_runs):
         return f"{seconds * 1000:.1f} ms"
 
     ours, held = results["folianta-tool lsp"]
-    print(f"\nmedians over {runs} repetitions ({peer_runs} of the Markdown server); in brackets what the last "
-          "answer held")
-    header = f"{'figure':12s} {'folianta-tool lsp':>26s}"
+    print(f"\nmedians over {runs} repetitions" + (f" ({peer_runs} of the Markdown server)" if peer_runs else "")
+          + "; in brackets what the last answer held")
+    header = f"{'figure':14s} {'folianta-tool lsp':>26s}"
     peer = results.get("Markdown server")
     if peer:
         header += f" {'Markdown server':>26s} {'MD/ours':>8s}"
     print(header)
     for name in ours:
-        row = f"{name:12s} {ms(ours[name]):>16s} [{held[name]:>7,}]"
+        row = f"{name:14s} {ms(ours[name]):>16s} [{held[name]:>7,}]"
         if peer:
             row += f" {ms(peer[0][name]):>16s} [{peer[1][name]:>7,}] {peer[0][name] / ours[name]:8.1f}"
         print(row)
-    print(f"{'check':12s} {ms(check):>16s} (folianta-tool check, a whole process)")
+    print(f"{'check':14s} {ms(check):>16s} (folianta-tool check, a whole process)")
     print(f"diagnostics / check: {ours['diagnostics'] / check:.2f}")
-    worst = max(ours[name] for name in ours if name != "diagnostics")
+    worst = max(ours[name] for name in ours if name not in ("diagnostics", "first request"))
     print(f"targets: diagnostics {ms(ours['diagnostics'])} (at most 100 ms and 2 x check: "
           f"{'met' if ours['diagnostics'] <= min(0.1, 2 * check) else 'not met'}); "
-          f"slowest request {ms(worst)} (at most 20 ms: {'met' if worst <= 0.02 else 'not met'})")
+          f"slowest request {ms(worst)} (at most 20 ms: {'met' if worst <= 0.02 else 'not met'}), "
+          f"the first after a change {ms(ours['first request'])}")
 
 
 if __name__ == "__main__":
