@@ -115,8 +115,10 @@ def generate(pages, hot_links, megabytes, seed=1994):
     marks = {
         "hot_header": (hot_header, 1, hot_header, 2),
         "completion": place("\\", "](#", skip="\\" + HOT),
-        "edit": (len(fol) // 2 + 1,) * 2,
     }
+    # The change is typed into a body line: at the end of a header it would rename a Markdown header.
+    edit = next(n for n in range(len(fol) // 2 + 1, len(fol)) if not fol[n].startswith("#"))
+    marks["edit"] = (edit, edit)
     hot_link = next(n for n in range(len(fol) // 2, len(fol)) if "\\" + HOT + "}" in fol[n])
     marks["hot_link"] = (hot_link, utf16_length(fol[hot_link][:fol[hot_link].index("\\" + HOT) + 1]),
                          hot_link, utf16_length(md[hot_link][:md[hot_link].index("](#" + HOT.lower()) + 3]))
