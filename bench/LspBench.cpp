@@ -37,10 +37,12 @@ void BenchLspChange(benchmark::State& state, fs::path directory) {
     nlohmann::json after = {{"line", document.LineCount() / 2}, {"character", 1}};
     nlohmann::json erased = {{"range", {{"start", at}, {"end", after}}}, {"text", ""}};
     std::size_t bytes = 0;
+    TLspDiagnostics diagnostics;
+    diagnostics.Publish(document);
     for (auto _ : state) {
         document.ApplyChange(document.Version() % 2 == 1 ? typed : erased);
         document.SetVersion(document.Version() + 1);
-        std::string message = FrameBody(PublishDiagnostics(document));
+        const std::string& message = diagnostics.Publish(document);
         benchmark::DoNotOptimize(message.data());
         bytes = message.size();
     }

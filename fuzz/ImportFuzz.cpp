@@ -1,8 +1,8 @@
 // Import of any bytes as a UTF-8 source, with and without plain forms for typographic characters: either
-// faults, each inside the source, and no document, or a document whose export source imports back to it,
-// with the source's line structure; every plain form written is placed inside the source. A fault of the
-// encoded form is placed inside the source line it came from. The same bytes taken as a document must
-// come back through export source and import.
+// faults, each inside the source, and no document (unless faults are to be written as placeholders), or a
+// document whose export source imports back to it, with the source's line structure; every plain form written
+// is placed inside the source. A fault of the encoded form is placed inside the source line it came from. The
+// same bytes taken as a document must come back through export source and import.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -63,6 +63,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckImported(source, transliterated);
     FUZZ_CHECK(transliterated.ErrorCount <= strict.ErrorCount);
     if (strict.ErrorCount == 0) FUZZ_CHECK(transliterated.Document == strict.Document);
+    // With placeholders the faults are the same, and the document is kept, line for line with the source,
+    // each fault a "?" in it.
+    TImportedSource kept = ImportSource(bytes, {.Placeholders = true});
+    FUZZ_CHECK(kept.ErrorCount == strict.ErrorCount && kept.Errors == strict.Errors);
+    if (strict.ErrorCount == 0) FUZZ_CHECK(kept.Document == strict.Document);
+    FUZZ_CHECK(std::count(kept.Document.begin(), kept.Document.end(), '\n') ==
+               std::count(source.begin(), source.end(), '\n'));
+    FUZZ_CHECK(static_cast<std::size_t>(std::count(kept.Document.begin(), kept.Document.end(), '?')) >=
+               kept.ErrorCount);
     TImportedSource document = ImportSource(ExportSource(bytes));
     FUZZ_CHECK(document.ErrorCount == 0 && document.Document == bytes);
     return 0;

@@ -179,7 +179,7 @@ struct TFailure {
 };
 
 const std::string Commands =
-    "encode, decode, index, import, check, show, search, export source, export html, export text";
+    "encode, decode, index, import, check, show, search, lsp, export source, export html, export text";
 
 // The line after the failure of a command that read the default document and could not.
 const std::string DefaultDocumentHint =

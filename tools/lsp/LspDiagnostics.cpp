@@ -1,8 +1,10 @@
 #include "tools/lsp/LspDiagnostics.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "store/SourceText.h"
 #include "tools/Checks.h"
 #include "tools/lsp/LspFraming.h"
+#include "tools/lsp/LspImport.h"
 
 namespace {
 
@@ -57,24 +60,16 @@ constexpr bool Continues(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The byte offset of each LF-ended line's first byte in text, from from on.
-std::vector<std::size_t> LineStarts(std::string_view text, std::size_t from) {
-    std::vector<std::size_t> starts{from};
-    for (const char* at = text.data() + from;
-         (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at))) != nullptr;)
-        starts.push_back(static_cast<std::size_t>(++at - text.data()));
-    return starts;
-}
-
 // Places in a source and the document imported from it, both line by line as import and check count lines.
 class TSourcePlaces {
 public:
-    TSourcePlaces(std::string_view source, const TImportedSource& imported)
-        : source_(source),
+    explicit TSourcePlaces(const TSourceImport& imported)
+        : source_(imported.Source()),
+          document_(imported.Document()),
           imported_(imported),
-          sourceLines_(
-              LineStarts(source, source.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0)),
-          documentLines_(LineStarts(imported.Document, 0)) {}
+          sourceLines_(imported.SourceLines()),
+          documentLines_(imported.DocumentLines()),
+          bom_(source_.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0) {}
 
     // Where a line of the source ends (before its CR LF or LF); line from 1.
     std::size_t LineEnd(std::size_t line) const {
@@ -86,7 +81,7 @@ public:
     // The byte of a place import names: code points of the line from 1.
     std::size_t SourceOffset(std::size_t line, std::size_t column) const {
         if (line == 0 || line > sourceLines_.size()) return source_.size();
-        std::size_t at = sourceLines_[line - 1], end = LineEnd(line);
+        std::size_t at = line == 1 ? bom_ : sourceLines_[line - 1], end = LineEnd(line);
         for (std::size_t c = 1; c < column && at < end; ++c) at = NextCharacter(at);
         return at;
     }
@@ -95,18 +90,22 @@ public:
     // which drops a CR that ends no line.
     std::size_t FindingOffset(std::size_t line, std::size_t column) const {
         if (line == 0 || line > documentLines_.size()) return source_.size();
-        std::string_view document = imported_.Document;
+        std::string_view document = document_;
         std::size_t at = documentLines_[line - 1];
         std::size_t end = line < documentLines_.size() ? documentLines_[line] - 1 : document.size();
-        for (std::size_t kept = 0; at < end; ++at) {
-            if (document[at] != '\r' && ++kept == column) break;
+        if (std::memchr(document.data() + at, '\r', std::min(column, end - at)) == nullptr) {
+            at = std::min(at + column - 1, end);
+        } else {
+            for (std::size_t kept = 0; at < end; ++at) {
+                if (document[at] != '\r' && ++kept == column) break;
+            }
         }
         if (at >= end) return LineEnd(line);
         std::size_t byte = at - documentLines_[line - 1];
-        auto composed = imported_.ComposedLines.find(line);
-        if (composed == imported_.ComposedLines.end()) return SourceOffset(line, byte + 1);
-        if (byte >= composed->second.size()) return LineEnd(line);
-        return SourceOffset(line, composed->second[byte]);
+        const std::vector<std::size_t>* composed = imported_.ComposedColumns(line);
+        if (composed == nullptr) return SourceOffset(line, byte + 1);
+        if (byte >= composed->size()) return LineEnd(line);
+        return SourceOffset(line, (*composed)[byte]);
     }
 
     std::size_t NextCharacter(std::size_t at) const {
@@ -138,23 +137,29 @@ public:
 
 private:
     std::string_view source_;
-    const TImportedSource& imported_;
-    std::vector<std::size_t> sourceLines_;    // the first byte of each line, after a byte-order mark
-    std::vector<std::size_t> documentLines_;  // the same of the document
+    std::string_view document_;
+    const TSourceImport& imported_;
+    const std::vector<std::size_t>& sourceLines_;
+    const std::vector<std::size_t>& documentLines_;
+    std::size_t bom_;  // the byte-order mark's bytes before line 1
 };
 
 // A document can have tens of thousands of findings: their JSON is written straight into the text of the
 // message, without a JSON value for each.
 class TDiagnosticsWriter {
 public:
-    explicit TDiagnosticsWriter(const TLspDocument& document) : document_(document) { out_ = "["; }
+    TDiagnosticsWriter(const TLspDocument& document, std::string& out)
+        : document_(document), out_(out), start_(out.size()) {
+        out_ += '[';
+    }
 
     void Add(TByteRange range, int severity, std::string_view code, std::string_view message) {
-        if (out_.size() > 1) out_ += ',';
+        if (out_.size() > start_ + 1) out_ += ',';
+        TLspRange positions = document_.Positions(range);
         out_ += "{\"range\":{\"start\":";
-        position(range.Begin);
+        position(positions.Start);
         out_ += ",\"end\":";
-        position(range.End);
+        position(positions.End);
         out_ += "},\"severity\":";
         out_ += std::to_string(severity);
         out_ += ",\"code\":";
@@ -164,59 +169,72 @@ public:
         out_ += '}';
     }
 
-    std::string Finish() {
-        out_ += ']';
-        return std::move(out_);
-    }
+    void Finish() { out_ += ']'; }
 
 private:
-    void position(std::size_t offset) {
-        TLspPosition at = document_.Position(offset);
+    void position(TLspPosition at) {
         out_.append("{\"line\":").append(std::to_string(at.Line));
         out_.append(",\"character\":").append(std::to_string(at.Character)).append("}");
     }
 
     const TLspDocument& document_;
-    std::string out_;
+    std::string& out_;
+    std::size_t start_;
 };
 
-// The lines of a source import one by one, so a large source is imported in parts side by side, each of
-// whole lines, and the parts joined; the first part keeps the byte-order mark for import to drop.
-TImportedSource ImportInParts(std::string_view source) {
-    constexpr std::size_t PartSize = 1 << 20;
-    std::size_t parts = std::min<std::size_t>(source.size() / PartSize + 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::string_view> pieces;
-    for (std::size_t at = 0; at < source.size() || pieces.empty();) {
-        std::size_t end = pieces.size() + 1 == parts ? std::string_view::npos
-                                                     : source.find('\n', at + source.size() / parts);
-        // A part that began with U+FEFF would lose it as a byte-order mark.
-        while (end != std::string_view::npos && source.substr(end + 1).starts_with(Utf8ByteOrderMark))
-            end = source.find('\n', end + 1);
-        pieces.push_back(
-            source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-        at = end == std::string_view::npos ? source.size() : end + 1;
+struct TPendingFinding {
+    TCheckId Check;
+    std::size_t Line;
+    std::size_t Column;
+    std::size_t MessageEnd;  // in the batch's Messages, where the one before ends
+};
+
+struct TFindingBatch {
+    std::vector<TPendingFinding> Findings;
+    std::string Messages;
+};
+
+// Findings handed from the check to the thread that places them, a batch at a time.
+class TFindingPipe {
+public:
+    void Put(const TFinding& finding) {
+        AppendFindingMessage(filling_.Messages, finding);
+        filling_.Findings.push_back({finding.Check, finding.Line, finding.Column, filling_.Messages.size()});
+        if (filling_.Findings.size() == BatchSize) send();
     }
-    std::vector<std::future<TImportedSource>> imports;
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        imports.push_back(std::async(
-            std::launch::async, [piece = pieces[i]] { return ImportSource(piece, {.Placeholders = true}); }));
-    TImportedSource whole = ImportSource(pieces[0], {.Placeholders = true});
-    std::size_t lines = static_cast<std::size_t>(std::count(pieces[0].begin(), pieces[0].end(), '\n'));
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-        TImportedSource part = imports[i - 1].get();
-        whole.Document.append(1, '\n').append(part.Document);
-        for (TSourceDiagnostic& fault : part.Errors) {
-            if (whole.Errors.size() == ListedSourceErrors) break;
-            whole.Errors.push_back({fault.Line + lines + 1, fault.Column, std::move(fault.Message)});
-        }
-        whole.ErrorCount += part.ErrorCount;
-        for (auto& [line, columns] : part.ComposedLines)
-            whole.ComposedLines.emplace(line + lines + 1, std::move(columns));
-        lines += 1 + static_cast<std::size_t>(std::count(pieces[i].begin(), pieces[i].end(), '\n'));
+    void Close() {
+        send();
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        ready_.notify_one();
     }
-    return whole;
-}
+    // The next batch; false once the pipe is closed and empty.
+    bool Take(TFindingBatch& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return closed_ || !batches_.empty(); });
+        if (batches_.empty()) return false;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t BatchSize = 2048;
+
+    void send() {
+        if (filling_.Findings.empty()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        batches_.push_back(std::move(filling_));
+        filling_ = {};
+        ready_.notify_one();
+    }
+
+    TFindingBatch filling_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<TFindingBatch> batches_;
+    bool closed_ = false;
+};
 
 // A client that decodes a file which is not UTF-8 sends U+FFFD for each byte it could not read, and so does
 // the server for a message that is not UTF-8.
@@ -225,41 +243,67 @@ std::string FaultMessage(std::string_view source, std::size_t at, const std::str
     return message;
 }
 
-}  // namespace
-
-std::string DocumentDiagnostics(const TLspDocument& document) {
-    TDiagnosticsWriter diagnostics(document);
-    std::string_view source = document.Text();
-    TImportedSource imported = ImportInParts(source);
-    TSourcePlaces places(source, imported);
+void AppendDiagnostics(std::string& out, const TLspDocument& document, const TSourceImport& imported) {
+    TDiagnosticsWriter diagnostics(document, out);
+    std::string_view source = imported.Source();
+    TSourcePlaces places(imported);
     TByteRange last{};
-    for (const TSourceDiagnostic& fault : imported.Errors) {
-        std::size_t at = places.SourceOffset(fault.Line, fault.Column);
-        last = places.Extent(at, fault.Line, TExtent::Character);
-        diagnostics.Add(last, SeverityError, "import", FaultMessage(source, at, fault.Message));
+    std::size_t listed = 0, count = 0;
+    for (const auto& [line, faults] : imported.Faults()) {
+        count += faults.Count;
+        for (const TSourceDiagnostic& fault : faults.Listed) {
+            if (listed == ListedSourceErrors) break;
+            ++listed;
+            std::size_t at = places.SourceOffset(fault.Line, fault.Column);
+            last = places.Extent(at, fault.Line, TExtent::Character);
+            diagnostics.Add(last, SeverityError, "import", FaultMessage(source, at, fault.Message));
+        }
     }
-    if (std::size_t more = imported.ErrorCount - imported.Errors.size(); more > 0)
+    if (count > listed)
         diagnostics.Add(last, SeverityInformation, "import",
-                        std::to_string(more) + " more faults of import not listed");
-    std::string message;
-    CheckDocument(TInMemory{imported.Document}, {}, [&](const TFinding& finding) {
-        const TCheck& check = CheckOf(finding.Check);
-        std::size_t at = places.FindingOffset(finding.Line, finding.Column == 0 ? 1 : finding.Column);
-        TExtent extent = finding.Line == 0     ? TExtent::Document
-                         : finding.Column == 0 ? TExtent::LineEnd
-                                               : CheckExtents[static_cast<int>(finding.Check)].Extent;
-        message.clear();
-        AppendFindingMessage(message, finding);
-        diagnostics.Add(places.Extent(at, finding.Line, extent), Severities[static_cast<int>(check.Severity)],
-                        check.Name, message);
+                        std::to_string(count - listed) + " more faults of import not listed");
+    // The check makes each finding's message (its texts point into the line being read); another thread
+    // places the findings in the source and writes them, so that a document with many findings costs
+    // hardly more than its check.
+    TFindingPipe pipe;
+    std::thread placer([&] {
+        for (TFindingBatch batch; pipe.Take(batch);) {
+            std::size_t messageStart = 0;
+            for (const TPendingFinding& finding : batch.Findings) {
+                const TCheck& check = CheckOf(finding.Check);
+                std::size_t at = places.FindingOffset(finding.Line, finding.Column == 0 ? 1 : finding.Column);
+                TExtent extent = finding.Line == 0     ? TExtent::Document
+                                 : finding.Column == 0 ? TExtent::LineEnd
+                                                       : CheckExtents[static_cast<int>(finding.Check)].Extent;
+                std::string_view message(batch.Messages.data() + messageStart,
+                                         finding.MessageEnd - messageStart);
+                messageStart = finding.MessageEnd;
+                diagnostics.Add(places.Extent(at, finding.Line, extent),
+                                Severities[static_cast<int>(check.Severity)], check.Name, message);
+            }
+        }
     });
-    return diagnostics.Finish();
+    try {
+        CheckDocument(TInMemory{imported.Document()}, {},
+                      [&](const TFinding& finding) { pipe.Put(finding); });
+    } catch (...) {
+        pipe.Close();
+        placer.join();
+        throw;
+    }
+    pipe.Close();
+    placer.join();
+    diagnostics.Finish();
 }
 
-std::string PublishDiagnostics(const TLspDocument& document) {
-    std::string message = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
-    AppendJsonString(message, document.Uri());
-    message.append(",\"version\":").append(std::to_string(document.Version()));
-    message.append(",\"diagnostics\":").append(DocumentDiagnostics(document)).append("}}");
-    return message;
+}  // namespace
+
+const std::string& TLspDiagnostics::Publish(const TLspDocument& document) {
+    imported_.Update(document.Text());
+    message_.assign(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)");
+    AppendJsonString(message_, document.Uri());
+    message_.append(",\"version\":").append(std::to_string(document.Version())).append(",\"diagnostics\":");
+    AppendDiagnostics(message_, document, imported_);
+    message_.append("}}");
+    return message_;
 }

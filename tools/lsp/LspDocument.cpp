@@ -53,14 +53,17 @@ TByteRange TLspDocument::LineBytes(std::size_t line) const {
     return {begin, end};
 }
 
-// Offsets are mostly asked in order (a document's diagnostics, its outline), so the line of the last
-// answer and the one after it are tried before the search.
+// Offsets are mostly asked in order (a document's diagnostics, its outline), so the search gallops on
+// from the line of the last answer: an answer a few lines on costs a few steps.
 std::size_t TLspDocument::LineOf(std::size_t offset) const {
-    for (std::size_t line = lastLine_; line < std::min(lastLine_ + 2, lineStarts_.size()); ++line) {
-        if (offset >= lineStarts_[line] && (line + 1 == lineStarts_.size() || offset < lineStarts_[line + 1]))
-            return lastLine_ = line;
+    std::size_t low = 0, high = lineStarts_.size();
+    if (lastLine_ < high && offset >= lineStarts_[lastLine_]) {
+        std::size_t step = 1;
+        for (low = lastLine_; low + step < high && lineStarts_[low + step] <= offset; step *= 2) low += step;
+        high = std::min(high, low + step);
     }
-    auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    auto after = std::upper_bound(lineStarts_.begin() + static_cast<std::ptrdiff_t>(low),
+                                  lineStarts_.begin() + static_cast<std::ptrdiff_t>(high), offset);
     return lastLine_ = static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
 }
 
@@ -99,13 +102,27 @@ TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
     return {line, units};
 }
 
+// Most ranges lie within a line: its end is counted on from its start.
+TLspRange TLspDocument::Positions(TByteRange range) const {
+    TLspPosition start = Position(range.Begin);
+    std::size_t begin = std::min(range.Begin, text_.size()), end = std::min(range.End, text_.size());
+    TByteRange line = LineBytes(start.Line);
+    if (end < begin || end > line.End || begin < line.Begin) return {start, Position(range.End)};
+    if (encoding_ == TPositionEncoding::Utf8) return {start, {start.Line, start.Character + end - begin}};
+    std::size_t units = start.Character;
+    for (std::size_t at = begin; at < end; ++at) units += Utf16Units(static_cast<unsigned char>(text_[at]));
+    return {start, {start.Line, units}};
+}
+
 nlohmann::json TLspDocument::PositionJson(std::size_t byteOffset) const {
     TLspPosition position = Position(byteOffset);
     return {{"line", position.Line}, {"character", position.Character}};
 }
 
 nlohmann::json TLspDocument::RangeJson(TByteRange range) const {
-    return {{"start", PositionJson(range.Begin)}, {"end", PositionJson(range.End)}};
+    TLspRange positions = Positions(range);
+    return {{"start", {{"line", positions.Start.Line}, {"character", positions.Start.Character}}},
+            {"end", {{"line", positions.End.Line}, {"character", positions.End.Character}}}};
 }
 
 TByteRange TLspDocument::Range(const nlohmann::json& range) const {

@@ -23,6 +23,11 @@ struct TLspPosition {
     friend bool operator==(const TLspPosition&, const TLspPosition&) = default;
 };
 
+struct TLspRange {
+    TLspPosition Start;
+    TLspPosition End;
+};
+
 // A range of bytes of the text, [Begin, End).
 struct TByteRange {
     std::size_t Begin = 0;
@@ -49,6 +54,7 @@ public:
     // no such object.
     std::size_t ByteOffset(const nlohmann::json& position) const;
     TLspPosition Position(std::size_t byteOffset) const;
+    TLspRange Positions(TByteRange range) const;
     nlohmann::json PositionJson(std::size_t byteOffset) const;
     // A protocol Range object for the bytes.
     nlohmann::json RangeJson(TByteRange range) const;

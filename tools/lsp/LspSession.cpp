@@ -1,6 +1,7 @@
 #include "tools/lsp/LspSession.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,12 +51,12 @@ TLspSession::TLspSession(int input, int output, std::ostream* log)
 int TLspSession::Run() {
     while (!exited_) {
         readMore(queue_.empty() && changed_.empty());
-        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front()))) {
+        if (!changed_.empty() && (queue_.empty() || !ChangesText(queue_.front().Message))) {
             publishDiagnostics();
         } else if (!queue_.empty()) {
-            nlohmann::json message = std::move(queue_.front());
+            TReceived received = std::move(queue_.front());
             queue_.pop_front();
-            handle(std::move(message));
+            handle(std::move(received));
             if (queue_.empty()) cancelled_.clear();
         } else if (inputEnded_) {
             break;
@@ -84,14 +85,14 @@ void TLspSession::readMore(bool wait) {
         while (framer_.Next(framed)) {
             any = true;
             if (framed.Kind == TFramed::TKind::Fault) {
-                Log("framing: " + framed.Body);
-                queue_.push_back(nlohmann::json(nlohmann::json::value_t::discarded));
+                queue_.push_back(
+                    {nlohmann::json(nlohmann::json::value_t::discarded), std::move(framed.Body)});
                 continue;
             }
             nlohmann::json message = ParseMessageBody(framed.Body);
             framed.Body = std::string();
             noteCancel(message);
-            queue_.push_back(std::move(message));
+            queue_.push_back({std::move(message), {}});
         }
         if (any) wait = false;
     }
@@ -103,10 +104,14 @@ void TLspSession::noteCancel(const nlohmann::json& message) {
         cancelled_.insert(message["params"]["id"].dump());
 }
 
-void TLspSession::handle(nlohmann::json message) {
+void TLspSession::handle(TReceived received) {
     auto started = std::chrono::steady_clock::now();
-    if (message.is_discarded())
-        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), "parse error");
+    nlohmann::json& message = received.Message;
+    if (message.is_discarded()) {
+        std::string fault = received.Fault.empty() ? "a message that is no JSON" : received.Fault;
+        Log("parse error: " + fault);
+        return answerError(nullptr, static_cast<int>(TLspErrorCode::ParseError), fault);
+    }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A response to the server: it sends no requests, so there is nothing to take from one.
         if (message.is_object() && (message.contains("result") || message.contains("error"))) return;
@@ -177,18 +182,25 @@ void TLspSession::write(const nlohmann::json& message) {
     writeBody(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
+// The header and the body go out together, the body not copied: a document's diagnostics can be megabytes.
 void TLspSession::writeBody(std::string_view body) {
     if (writeFailed_) return;
-    std::string framed = FrameBody(body);
-    for (std::size_t at = 0; at < framed.size();) {
-        ssize_t wrote = ::write(output_, framed.data() + at, framed.size() - at);
+    std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    iovec pieces[] = {{header.data(), header.size()}, {const_cast<char*>(body.data()), body.size()}};
+    for (int first = 0; first < 2;) {
+        ssize_t wrote = ::writev(output_, pieces + first, 2 - first);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
             // The client is gone: nothing more can be said to it.
             writeFailed_ = exited_ = true;
             return;
         }
-        at += static_cast<std::size_t>(wrote);
+        auto left = static_cast<std::size_t>(wrote);
+        for (; first < 2 && left >= pieces[first].iov_len; ++first) left -= pieces[first].iov_len;
+        if (first < 2) {
+            pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+            pieces[first].iov_len -= left;
+        }
     }
 }
 
@@ -223,6 +235,7 @@ TLspDocument& TLspSession::Open(std::string uri, std::int64_t version, std::stri
 void TLspSession::Close(const std::string& uri) {
     std::string key = uri;
     documents_.erase(key);
+    diagnostics_.erase(key);
     changed_.erase(key);
     Notify("textDocument/publishDiagnostics", {{"uri", key}, {"diagnostics", nlohmann::json::array()}});
 }
@@ -231,8 +244,7 @@ void TLspSession::publishDiagnostics() {
     for (const std::string& uri : changed_) {
         const TLspDocument& document = documents_.at(uri);
         auto started = std::chrono::steady_clock::now();
-        std::string message = PublishDiagnostics(document);
-        writeBody(message);
+        writeBody(diagnostics_[uri].Publish(document));
         if (log_ != nullptr) {
             auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
             Log("--> diagnostics of " + uri + " version " + std::to_string(document.Version()) + " (" +

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/lsp/LspDiagnostics.h"
 #include "tools/lsp/LspDocument.h"
 #include "tools/lsp/LspFraming.h"
 
@@ -47,8 +48,15 @@ public:
     void Changed(const std::string& uri) { changed_.insert(uri); }
 
 private:
+    // What was read and not yet handled: a message, a discarded value for a body that is no JSON, or a
+    // fault of the framing.
+    struct TReceived {
+        nlohmann::json Message;
+        std::string Fault;
+    };
+
     void readMore(bool wait);
-    void handle(nlohmann::json message);
+    void handle(TReceived received);
     void answer(const nlohmann::json& id, nlohmann::json result);
     void answerError(const nlohmann::json& id, int code, const std::string& message);
     void noteCancel(const nlohmann::json& message);
@@ -65,10 +73,11 @@ private:
     bool exited_ = false;
     bool inputEnded_ = false;
     bool writeFailed_ = false;
-    std::deque<nlohmann::json> queue_;  // messages read and not yet handled; a discarded value for a fault
+    std::deque<TReceived> queue_;
     TPositionEncoding encoding_ = TPositionEncoding::Utf16;
     nlohmann::json clientCapabilities_ = nlohmann::json::object();
     std::map<std::string, TLspDocument> documents_;
+    std::map<std::string, TLspDiagnostics> diagnostics_;
     std::set<std::string> changed_;
     std::set<std::string> cancelled_;  // the ids (as JSON text) of requests cancelled before their answer
 };

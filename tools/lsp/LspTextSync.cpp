@@ -22,7 +22,8 @@ std::int64_t VersionOf(const nlohmann::json& textDocument) {
 
 }  // namespace
 
-// The text is moved out of the message: a large document is held once.
+// The text is moved out of the message, which the session owns and drops after this: a large document is
+// held once.
 nlohmann::json DidOpen(TLspSession& session, const nlohmann::json& params) {
     const nlohmann::json& textDocument = Member(params, "textDocument", nlohmann::json::value_t::object);
     const std::string& uri =
