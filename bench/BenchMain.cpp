@@ -44,6 +44,10 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"Check/plain", "ReadAllLines/plain"});
     list.push_back({"Check/encoded", "ReadAllLines/encoded"});
     list.push_back({"LspChange", "LspCheck", 2, 0.1});
+    // The outline is made anew after a change, before the next request is answered.
+    list.push_back({"SourceOutline", "SourceImport", 6, 0.1});
+    for (const char* feature : {"SourceDefinition", "SourceReferences", "SourceCompletion", "SourceRename"})
+        list.push_back({feature, "SourceOutline", 0, 0.02});
     for (const char* literal : {"kozott", "szerint", "Folianta"}) {
         list.push_back({std::string("Search/plain/") + literal, std::string("Grep/plain/") + literal, 2});
         list.push_back({std::string("Search/encoded/") + literal, std::string("Grep/plain/") + literal, 2});
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
     RegisterSearchBenchmarks();
     RegisterTermBenchmarks();
     RegisterLspBenchmarks();
+    RegisterSourceOutlineBenchmarks();
     TSummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

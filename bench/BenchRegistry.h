@@ -8,3 +8,4 @@ void RegisterCheckBenchmarks();
 void RegisterSearchBenchmarks();
 void RegisterTermBenchmarks();
 void RegisterLspBenchmarks();
+void RegisterSourceOutlineBenchmarks();

@@ -247,7 +247,7 @@ TEST(LanguageServer, AnnouncesWhatItServes) {
         const json& capabilities = (*answer)["result"]["capabilities"];
         EXPECT_EQ(capabilities["positionEncoding"], utf8 ? "utf-8" : "utf-16");
         EXPECT_EQ(capabilities["textDocumentSync"], (json{{"openClose", true}, {"change", 2}}));
-        EXPECT_FALSE(capabilities.contains("hoverProvider"));
+        EXPECT_FALSE(capabilities.contains("inlayHintProvider"));
     }
 }
 

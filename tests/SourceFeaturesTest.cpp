@@ -122,6 +122,15 @@ TEST_F(SourceFeatures, CompletesPageNamesInATargetAndCodesAfterTheMark) {
     EXPECT_EQ(narrowed["items"][0]["textEdit"]["range"], RangeOf("SÚGÓ"));
     EXPECT_EQ(SourceCompletion(source, Params(At("tükör", 1))), nullptr);  // in a label
 
+    // A target still being typed ends before the text after it.
+    const std::string typing = "#START\n{x\\ST és {y\\START}\n";
+    TLspDocument open{Uri, 2, typing, TPositionEncoding::Utf16};
+    TSourceOutline typingOutline{typing};
+    json edit = SourceCompletion({open, typingOutline},
+                                 Params({{"line", 1}, {"character", 4}}))["items"][0]["textEdit"];
+    EXPECT_EQ(edit["range"],
+              json::parse(R"({"start":{"line":1,"character":3},"end":{"line":1,"character":5}})"));
+
     json codes = SourceCompletion(source, Params(At("^B", 1)));
     ASSERT_EQ(codes["items"].size(), 28u);
     EXPECT_EQ(codes["items"][0]["label"], "A");
@@ -191,6 +200,19 @@ TEST_F(SourceFeatures, PagesAsSymbolsFoldsAndTokens) {
                                         "{hiány:string", "\\NINCS}:type", "\\rejtett}:comment",
                                         "{hosszú:string", "\\HOSSZÚNÉV1}:type", "#SÚGÓ:class", "^c:keyword",
                                         "{vissza:string", "\\START}:type", "{újra:string", "\\SÚGÓ}:type"}));
+}
+
+// With UTF-8 agreed, the same places count bytes.
+TEST_F(SourceFeatures, PlacesCountBytesWhenUtf8IsAgreed) {
+    TLspDocument utf8{Uri, 1, Source, TPositionEncoding::Utf8};
+    std::size_t lineStart = Find("┌");
+    json definition =
+        SourceDefinition({utf8, outline}, Params({{"line", 1}, {"character", Find("tükör") - lineStart}}));
+    EXPECT_EQ(definition["range"]["end"], (json{{"line", 3}, {"character", std::string("#SÚGÓ   ").size()}}));
+    json data = SourceSemanticTokens({utf8, outline}, {})["data"];
+    std::vector<std::size_t> label(data.begin() + 5, data.begin() + 10);
+    EXPECT_EQ(label,
+              (std::vector<std::size_t>{1, Find("{tükör") - lineStart, std::string("{tükör").size(), 1, 0}));
 }
 
 TEST_F(SourceFeatures, RenameChangesTheHeaderAndEveryLinkThatOpensThePage) {

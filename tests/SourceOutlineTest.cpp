@@ -35,8 +35,14 @@ const OutlineCase Cases[] = {
     {"{x\\P}\n#HOSSZÚNEVŰ t\n{y\\HOSSZÚNEVŰLAP}\n", {"HOSSZ\xE9NE|t|2"}, {"y|HOSSZÚNEVŰLAP|0"}, 0, 1},
     // Ctrl-Z at the start of a line ends the data; inside a line it cuts the line there.
     {"#P\n{a\\P}\x1A{b\\P}\n\x1A\n#Q\n", {"P|a|1"}, {"a|P|0"}, 0, 1},
+    // A second Ctrl-Z in the rest that a Ctrl-Z cuts off ends the data after that line.
+    {"#P\n{a\\P}\x1Ax\x1A\n#Q\n", {"P|a|1"}, {"a|P|0"}, 0, 1},
     // A byte-order mark is dropped; a letter written with a combining accent is the letter.
     {"\xEF\xBB\xBF#e\xCC\x81 x\n{l\\\xC3\xA9}\n", {"\x82|x|1"}, {"l|\xC3\xA9|0"}, 0, 1},
+    // A combining accent and a character without a form on one line: the letter one byte, the other "?".
+    {"#\u00E9\n\U0001F600 {x\\e\u0301}", {"\x82|\U0001F600 x|1"}, {"x|e\u0301|0"}, 0, 1},
+    // A byte-order mark at the start of a later line is a character without a form, no mark.
+    {"#P\n\uFEFF{a\\P}", {"P|\uFEFFa|1"}, {"a|P|0"}, 0, 1},
     // Two pages of one name: a link opens the first.
     {"#D\n#D\n{l\\D}", {"D||0", "D|l|2"}, {"l|D|0"}, 0, 1},
     // The reader keeps 255 characters of a body line: a link past them is no link.
@@ -82,7 +88,8 @@ TEST(SourceOutline, PlacesAreSourceBytes) {
     EXPECT_EQ(outline.LinkAt(label - 1), 0);  // on the "{"
     EXPECT_EQ(outline.LinkAt(source.find("Ő}")), 0);
     EXPECT_EQ(outline.LinkAt(source.find("┌")), -1);
-    EXPECT_EQ(outline.LinksNaming("\x8A"), std::vector<int>{0});
+    EXPECT_EQ(std::vector<int>(outline.LinksNaming("\x8A").begin(), outline.LinksNaming("\x8A").end()),
+              std::vector<int>{0});
     EXPECT_EQ(outline.Links[0].Page, 0);
 }
 

@@ -36,8 +36,7 @@ json Object() {
     return json(json::value_t::object);
 }
 
-json Position(const TOpenSource& source, std::size_t offset) {
-    TLspPosition position = source.Document.Position(offset);
+json PositionJson(const TLspPosition& position) {
     json object = Object();
     object["line"] = position.Line;
     object["character"] = position.Character;
@@ -45,9 +44,10 @@ json Position(const TOpenSource& source, std::size_t offset) {
 }
 
 json Range(const TOpenSource& source, std::size_t begin, std::size_t end) {
+    TLspRange positions = source.Document.Positions({begin, end});
     json range = Object();
-    range["start"] = Position(source, begin);
-    range["end"] = Position(source, end);
+    range["start"] = PositionJson(positions.Start);
+    range["end"] = PositionJson(positions.End);
     return range;
 }
 json Range(const TOpenSource& source, const TSourceSpan& span) {
@@ -103,7 +103,7 @@ bool PageNamedAt(const TSourceOutline& outline, std::size_t offset, TNamedPage& 
 
 // The page of a header is opened by the links naming it only when it is the first page of that name.
 bool OpenedByLinks(const TSourceOutline& outline, const TNamedPage& named) {
-    return named.Page < 0 || outline.PageNamed(named.Name) == named.Page;
+    return named.Page < 0 || outline.Pages[named.Page].Opened;
 }
 
 // Where a link names its page: its target, or its label when the markup gives no target.
@@ -111,7 +111,7 @@ const TSourceSpan& NamingSpan(const TOutlineLink& link) {
     return link.Target.Begin < link.Target.End ? link.Target : link.Label;
 }
 
-std::vector<int> ReferringLinks(const TSourceOutline& outline, const TNamedPage& named) {
+std::span<const int> ReferringLinks(const TSourceOutline& outline, const TNamedPage& named) {
     if (!OpenedByLinks(outline, named)) return {};
     return outline.LinksNaming(named.Name);
 }
@@ -168,6 +168,10 @@ std::string HoverOnLink(const TOpenSource& source, const TOutlineLink& link) {
     return text + fence;
 }
 
+bool IsMarkupByte(char c) {
+    return StartsMarkup(c) || c == '}';
+}
+
 // The characters of name in order in candidate, ignoring the case of ASCII letters.
 bool HoldsInOrder(std::string_view candidate, std::string_view name) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -177,16 +181,24 @@ bool HoldsInOrder(std::string_view candidate, std::string_view name) {
     return at == name.size();
 }
 
+// What a completed name replaces: the target typed so far and the rest of its name after the cursor, up to
+// a blank or a mark. A target still being typed has no "}" yet, and the text after it is no part of it.
+std::size_t TypedNameEnd(std::string_view text, const TOutlineLink& link, std::size_t cursor) {
+    std::size_t end = cursor;
+    while (end < link.Typed.End && text[end] != ' ' && !IsMarkupByte(text[end])) ++end;
+    return end;
+}
+
 json PageCompletions(const TOpenSource& source, const TOutlineLink& link, std::size_t cursor) {
     const TSourceOutline& outline = source.Outline;
+    std::string_view text = source.Document.Text();
     std::string typed;
-    CodePageName(source.Document.Text().substr(link.Typed.Begin, cursor - link.Typed.Begin), typed);
+    CodePageName(text.substr(link.Typed.Begin, cursor - link.Typed.Begin), typed);
     json items = json::array();
     bool incomplete = false;
-    json range = Range(source, link.Typed);
-    for (std::size_t i = 0; i < outline.Pages.size(); ++i) {
-        const TOutlinePage& page = outline.Pages[i];
-        if (outline.PageNamed(page.Name) != static_cast<int>(i) || !HoldsInOrder(page.Name, typed)) continue;
+    json range = Range(source, link.Typed.Begin, TypedNameEnd(text, link, cursor));
+    for (const TOutlinePage& page : outline.Pages) {
+        if (!page.Opened || !HoldsInOrder(page.Name, typed)) continue;
         if (items.size() == MostCompletions) {
             incomplete = true;
             break;
@@ -248,10 +260,6 @@ void AddToken(std::vector<std::uint32_t>& data, TTokenPlace& last, const TLspDoc
                 {static_cast<std::uint32_t>(place.Line - last.Line), static_cast<std::uint32_t>(deltaStart),
                  static_cast<std::uint32_t>(place.Length), static_cast<std::uint32_t>(type), 0u});
     last = place;
-}
-
-bool IsMarkupByte(char c) {
-    return StartsMarkup(c) || c == '}';
 }
 
 // Why a name cannot be a page's, or empty: what the header rule and the markup would make of it.
@@ -424,7 +432,7 @@ json SourceHover(const TOpenSource& source, const json& params) {
     if (int link = outline.LinkAt(cursor); link >= 0) {
         const TOutlineLink& at = outline.Links[link];
         std::uint32_t end = at.Typed.End + (source.Document.Text().substr(at.Typed.End, 1) == "}" ? 1 : 0);
-        return hover(HoverOnLink(source, at), {at.Label.Line, at.Label.Begin - 1, end});
+        return hover(HoverOnLink(source, at), {at.Label.Line, at.Open, end});
     }
     return nullptr;
 }
@@ -555,7 +563,7 @@ std::string RenameRefusal(const TSourceOutline& outline, int page, std::string_v
     std::string shown = "\"" + Shown(kept) + "\"";
     if (int other = outline.PageNamed(kept); other >= 0 && other != page)
         return "the name is taken: page " + shown + " is at " + LineName(outline.Pages[other].Header.Line);
-    const std::vector<int>& naming = outline.LinksNaming(kept);
+    std::span<const int> naming = outline.LinksNaming(kept);
     if (!naming.empty())
         return "the link at " + LineName(outline.Links[naming.front()].Label.Line) + " names " + shown +
                " and would open this page";
@@ -589,7 +597,7 @@ json SourceCodeActions(const TOpenSource& source, const json& params) {
             std::lower_bound(outline.Links.begin(), outline.Links.end(), line,
                              [](const TOutlineLink& link, std::uint32_t l) { return link.Label.Line < l; });
         for (auto link = first; link != outline.Links.end() && link->Label.Line == line; ++link)
-            if (link->Typed.End >= range.Begin && link->Label.Begin - 1 <= range.End)
+            if (link->Typed.End >= range.Begin && link->Open <= range.End)
                 AddCreatePage(source, *link, actions);
     }
     std::size_t begin = range.Begin, end = range.End;

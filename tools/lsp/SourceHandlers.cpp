@@ -30,7 +30,7 @@ const TSourceOutline& OutlineOf(TLspSession& session, const TLspDocument& docume
     std::erase_if(outlines, [&](const auto& entry) { return session.FindDocument(entry.first) == nullptr; });
     TOutlined& outlined = outlines[document.Uri()];
     if (outlined.Text != document.Text() || outlined.Outline.LineStarts.empty()) {
-        outlined.Outline = TSourceOutline(document.Text());
+        outlined.Outline.Read(document.Text());
         outlined.Text = document.Text();
     }
     return outlined.Outline;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <numeric>
 
 #include "model/Markup.h"
 #include "model/ShownLine.h"
@@ -33,11 +35,14 @@ int ByteOf(char32_t c) {
     return c < 0x10000 ? BmpBytes()[c] : -1;
 }
 
-// The line as import writes it when normalisation changes it: a letter typed with a combining accent is
-// one byte. Import places every byte at the column (a code point) where its character began.
+// The line as import writes it where a character is no byte of its own: a letter typed with a combining
+// accent is one byte, a character without a form a "?". Import places every byte at the column (a code
+// point) where its character began. Returns whether every character has a form.
 bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
-    TImportedSource imported = ImportSource(utf8);
-    if (imported.ErrorCount > 0) return false;
+    // Import drops a byte-order mark that begins what it reads; inside a source it is a character without
+    // a form, which the line keeps as it stands.
+    if (utf8.starts_with(Utf8ByteOrderMark)) return false;
+    TImportedSource imported = ImportSource(utf8, {.Placeholders = true});
     std::vector<std::uint32_t> columnAt;
     for (std::size_t at = 0; at < utf8.size(); at += DecodeUtf8(utf8, at).second)
         columnAt.push_back(static_cast<std::uint32_t>(at));
@@ -46,7 +51,7 @@ bool MapNormalised(std::string_view utf8, TCodePageLine& line) {
     for (std::size_t i = 0; i < line.Bytes.size(); ++i)
         line.At.push_back(columnAt.at(imported.SourceColumn(1, i + 1) - 1));
     line.At.push_back(static_cast<std::uint32_t>(utf8.size()));
-    return true;
+    return imported.ErrorCount == 0;
 }
 
 // The rest of a header line after its name: a title or a remark, without the blanks around it.
@@ -68,8 +73,7 @@ public:
             std::string_view text = source_.substr(start, end == npos ? npos : end - start);
             // After the last line end there is a line only when something stands there.
             bool line = end != npos || !text.empty();
-            if (!ended_ && line && !Line(number, text)) ended_ = true;
-            if (!ended_ && line) outline_.DataLines = number + 1;
+            if (!ended_ && line) Line(number, text);
             if (end == npos) break;
             start = end + 1;
         }
@@ -77,15 +81,16 @@ public:
     }
 
 private:
-    // Returns false when the line ends the data.
-    bool Line(std::uint32_t number, std::string_view utf8) {
-        if (!ReadSourceLine(utf8, number == 0, line_)) return false;
+    void Line(std::uint32_t number, std::string_view utf8) {
+        TSourceLineRead read = ReadSourceLine(utf8, number == 0, line_);
+        ended_ = read != TSourceLineRead::Line;
+        if (read == TSourceLineRead::DataEnded) return;
+        outline_.DataLines = number + 1;
         std::string_view text = line_.Bytes;
         if (IsHeader(text))
             Header(number, text);
         else if (!outline_.Pages.empty())
             Body(number, text.substr(0, TLine::MaxLength));
-        return true;
     }
 
     TSourceSpan Span(std::uint32_t number, std::size_t begin, std::size_t end) const {
@@ -172,6 +177,7 @@ private:
         std::size_t target =
             mark.Target.empty() ? slash + 1 : static_cast<std::size_t>(mark.Target.data() - text.data());
         TOutlineLink& link = outline_.Links.emplace_back();
+        link.Open = Span(number, label - 1, label).Begin;
         link.Label = Span(number, label, slash);
         link.Target = Span(number, target, target + mark.Target.size());
         link.Typed = Span(number, slash + 1, typedEnd);
@@ -210,10 +216,16 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
     line.At.clear();
     bool exact = true;
     for (std::size_t at = 0; at < utf8.size();) {
-        // Every ASCII character is its own byte.
+        // Every ASCII character is its own byte: a run of them is copied at once.
         if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-            line.Bytes += utf8[at];
-            line.At.push_back(static_cast<std::uint32_t>(at++));
+            std::size_t end = at + 1;
+            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+            line.Bytes.append(utf8.substr(at, end - at));
+            std::size_t first = line.At.size();
+            line.At.resize(first + end - at);
+            std::iota(line.At.begin() + static_cast<std::ptrdiff_t>(first), line.At.end(),
+                      static_cast<std::uint32_t>(at));
+            at = end;
             continue;
         }
         auto [c, length] = DecodeUtf8(utf8, at);
@@ -229,7 +241,7 @@ bool ToCodePageLine(std::string_view utf8, TCodePageLine& line) {
 
 // The reader drops every CR of a line (the one of CR LF with it), and a Ctrl-Z cuts the line there; one at
 // its start ends the data.
-bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
+TSourceLineRead ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     std::uint32_t skipped = 0;
     if (first && utf8.starts_with(Utf8ByteOrderMark)) {
         skipped = static_cast<std::uint32_t>(Utf8ByteOrderMark.size());
@@ -238,7 +250,9 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     ToCodePageLine(utf8, line);
     for (std::uint32_t& at : line.At) at += skipped;
     std::size_t cut = line.Bytes.find(CtrlZ);
-    if (cut == 0) return false;
+    if (cut == 0) return TSourceLineRead::DataEnded;
+    TSourceLineRead read = cut != npos && line.Bytes.find(CtrlZ, cut + 1) != npos ? TSourceLineRead::LastLine
+                                                                                  : TSourceLineRead::Line;
     if (cut == npos) cut = line.Bytes.size();
     // The line's text ends before the CR of its CR LF, and at the Ctrl-Z that cuts it.
     std::size_t last = cut;
@@ -246,7 +260,7 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     std::uint32_t end = line.At[last];
     if (cut == line.Bytes.size() && line.Bytes.find('\r') == npos) {
         line.At.back() = end;
-        return true;
+        return read;
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cut; ++i) {
@@ -257,30 +271,71 @@ bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line) {
     line.Bytes.resize(kept);
     line.At.resize(kept + 1);
     line.At[kept] = end;
-    return true;
+    return read;
 }
 
+TSourceOutline::TNameKey TSourceOutline::KeyOf(std::string_view name) {
+    TNameKey key;
+    name = name.substr(0, TPageName::MaxLength);
+    std::memcpy(&key.Bytes, name.data(), name.size());
+    key.Size = static_cast<std::uint8_t>(name.size());
+    return key;
+}
+
+namespace {
+
+template <class TKey>
+auto KeyRange(const std::vector<std::pair<TKey, int>>& sorted, TKey key) {
+    return std::equal_range(sorted.begin(), sorted.end(), std::pair{key, 0},
+                            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+}  // namespace
+
 TSourceOutline::TSourceOutline(std::string_view source) {
+    Read(source);
+}
+
+void TSourceOutline::Read(std::string_view source) {
+    for (auto* items : {&pagesByName_, &linksByName_}) items->clear();
+    Pages.clear();
+    Links.clear();
+    Colors.clear();
+    Hidden.clear();
+    Tokens.clear();
+    LineStarts.clear();
+    linkOrder_.clear();
+    DataLines = 0;
     TOutliner(*this, source).Run();
-    pageByName_.reserve(Pages.size());
+    pagesByName_.reserve(Pages.size());
     for (std::size_t i = 0; i < Pages.size(); ++i)
-        pageByName_.emplace(std::string(Pages[i].Name), static_cast<int>(i));
-    for (std::size_t i = 0; i < Links.size(); ++i) {
-        TOutlineLink& link = Links[i];
-        link.Page = PageNamed(link.Name);
-        linksByName_[std::string(link.Name)].push_back(static_cast<int>(i));
+        pagesByName_.push_back({KeyOf(Pages[i].Name), static_cast<int>(i)});
+    std::sort(pagesByName_.begin(), pagesByName_.end());
+    for (std::size_t i = 0; i < pagesByName_.size(); ++i)
+        if (i == 0 || pagesByName_[i - 1].first != pagesByName_[i].first)
+            Pages[pagesByName_[i].second].Opened = true;
+    linksByName_.reserve(Links.size());
+    for (std::size_t i = 0; i < Links.size(); ++i)
+        linksByName_.push_back({KeyOf(Links[i].Name), static_cast<int>(i)});
+    std::sort(linksByName_.begin(), linksByName_.end());
+    // Both tables in the order of names: one walk through them finds the page each link opens.
+    linkOrder_.reserve(Links.size());
+    auto page = pagesByName_.begin();
+    for (const auto& [key, link] : linksByName_) {
+        while (page != pagesByName_.end() && page->first < key) ++page;
+        Links[link].Page = page != pagesByName_.end() && page->first == key ? page->second : -1;
+        linkOrder_.push_back(link);
     }
 }
 
 int TSourceOutline::PageNamed(std::string_view name) const {
-    auto found = pageByName_.find(std::string(name));
-    return found == pageByName_.end() ? -1 : found->second;
+    auto [first, last] = KeyRange(pagesByName_, KeyOf(name));
+    return first == last ? -1 : first->second;
 }
 
-const std::vector<int>& TSourceOutline::LinksNaming(std::string_view name) const {
-    static const std::vector<int> none;
-    auto found = linksByName_.find(std::string(name));
-    return found == linksByName_.end() ? none : found->second;
+std::span<const int> TSourceOutline::LinksNaming(std::string_view name) const {
+    auto [first, last] = KeyRange(linksByName_, KeyOf(name));
+    return {linkOrder_.data() + (first - linksByName_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 int TSourceOutline::PageAt(std::uint32_t line) const {
@@ -318,7 +373,7 @@ int TSourceOutline::LinkAt(std::size_t offset) const {
     if (target >= 0) return target;
     // A label reaches from its "{" to its "", where the target part begins.
     return Innermost(Links, line, offset, [](const TOutlineLink& link) {
-        return TSourceSpan{link.Label.Line, link.Label.Begin - 1, link.Label.End};
+        return TSourceSpan{link.Label.Line, link.Open, link.Label.End};
     });
 }
 

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,13 +32,15 @@ struct TOutlinePage {
     TSourceSpan Header;          // the whole header line
     TSourceSpan WrittenName;     // the name as written after the "#", up to the first blank
     std::uint32_t LastLine = 0;  // the page's last line: its header's when it has no body lines
+    bool Opened = false;         // the first page of its name, the one links to the name open
     // UTF-8: what the header line holds after the name (a title or a remark, as authors write one), or
     // else the first body line that shows something, as it shows; without the blanks around it.
     std::string Title;
 };
 
 struct TOutlineLink {
-    TSourceSpan Label;   // between the "{" and the first "\" after it, markup included
+    std::uint32_t Open = 0;  // the "{"
+    TSourceSpan Label;       // between the "{" and the first "\" after it, markup included
     TSourceSpan Target;  // the target as the scan reads it (empty at the "\" + 1 when the markup gives none)
     TSourceSpan Typed;  // after the "\" up to the first "}" or the end of the line: what a target is typed in
     TPageName Name;     // the page name the link asks for: the target's first 8 characters
@@ -68,6 +70,8 @@ class TSourceOutline {
 public:
     TSourceOutline() = default;
     explicit TSourceOutline(std::string_view source);
+    // Reads the source anew, in the memory the outline of the one before it took.
+    void Read(std::string_view source);
 
     std::vector<TOutlinePage> Pages;     // in source order
     std::vector<TOutlineLink> Links;     // in source order
@@ -80,7 +84,7 @@ public:
     // The page a link naming name opens (the first of that name), or -1.
     int PageNamed(std::string_view name) const;
     // Every link whose target names name, in source order, whether a page has that name or not.
-    const std::vector<int>& LinksNaming(std::string_view name) const;
+    std::span<const int> LinksNaming(std::string_view name) const;
     // The line (LF-ended) that holds the byte at offset.
     std::uint32_t LineAt(std::size_t offset) const;
     // The page whose lines hold line, or -1 for the lines before the first header.
@@ -92,8 +96,18 @@ public:
     std::string_view LineText(std::string_view source, std::uint32_t line) const;
 
 private:
-    std::unordered_map<std::string, int> pageByName_;
-    std::unordered_map<std::string, std::vector<int>> linksByName_;
+    // A page name as a number and a length, for sorting: the pages and the links by the name they have or
+    // ask for, each name's in source order, searched by halving. Sorting them once costs less than a hash
+    // table's entry and list for every name.
+    struct TNameKey {
+        std::uint64_t Bytes = 0;
+        std::uint8_t Size = 0;
+        friend auto operator<=>(const TNameKey&, const TNameKey&) = default;
+    };
+    static TNameKey KeyOf(std::string_view name);
+    std::vector<std::pair<TNameKey, int>> pagesByName_;
+    std::vector<std::pair<TNameKey, int>> linksByName_;
+    std::vector<int> linkOrder_;  // the links of linksByName_, in its order
 };
 
 // A source line as code page 852 bytes, as import would write it, each byte with the byte of the source
@@ -110,8 +124,10 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t a
 // Returns false when a character has no form there.
 bool ToCodePageLine(std::string_view utf8, TCodePageLine& line);
 // A line of a source as the reader reads its bytes: a byte-order mark at the start of the first line
-// dropped, every CR dropped, the text cut at a Ctrl-Z. Returns false when the line ends the data.
-bool ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line);
+// dropped, every CR dropped, the text cut at a Ctrl-Z. A Ctrl-Z at the start of the line ends the data
+// before it, a second one in the rest a Ctrl-Z cut off ends it after the line.
+enum class TSourceLineRead { DataEnded, Line, LastLine };
+TSourceLineRead ReadSourceLine(std::string_view utf8, bool first, TCodePageLine& line);
 
 // A page name given in UTF-8 as code page 852 bytes; false when a character has no form there.
 bool CodePageName(std::string_view utf8, std::string& name);
