@@ -44,8 +44,9 @@ std::vector<TComparison> Comparisons() {
     list.push_back({"Check/plain", "ReadAllLines/plain"});
     list.push_back({"Check/encoded", "ReadAllLines/encoded"});
     list.push_back({"LspChange", "LspCheck", 2, 0.1});
-    // The outline is made anew after a change, before the next request is answered.
+    // The outline is read again after a change, before the next request is answered.
     list.push_back({"SourceOutline", "SourceImport", 6, 0.1});
+    list.push_back({"SourceOutlineEdit", "SourceOutline", 0.25, 0.005});
     for (const char* feature : {"SourceDefinition", "SourceReferences", "SourceCompletion", "SourceRename"})
         list.push_back({feature, "SourceOutline", 0, 0.02});
     for (const char* literal : {"kozott", "szerint", "Folianta"}) {

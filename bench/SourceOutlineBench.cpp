@@ -1,7 +1,8 @@
-// The language server's outline of a large source, made anew after a change, beside import of the same
-// source: both turn every character into its code page 852 byte, the outline also scans every body line's
-// markup. And the features the editors ask for as an author works, on a page that 10,000 links open: the
-// page a link opens, every link to it, the names a target completes to, and the rename of the page.
+// The language server's outline of a large source, made whole and read again after a character typed,
+// beside import of the same source: both turn every character into its code page 852 byte, the outline
+// also scans every body line's markup. And the features the editors ask for as an author works, on a page
+// that 10,000 links open: the page a link opens, every link to it, the names a target completes to, and the
+// rename of the page.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,6 +47,21 @@ void BenchOutline(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 
+// A character typed into the middle of a body line, and taken back at the next iteration: the outline read
+// again where the source changed, as the server does after each change.
+void BenchOutlineEdit(benchmark::State& state) {
+    const std::string& source = LargeSource();
+    std::size_t at = source.find("Egy második", source.size() / 2);
+    std::string typed = source.substr(0, at) + "x" + source.substr(at);
+    TSourceOutline outline(source);
+    bool back = false;
+    for (auto _ : state) {
+        outline.Update(back ? typed : source, back ? source : typed);
+        back = !back;
+        benchmark::DoNotOptimize(outline.Links.data());
+    }
+}
+
 void BenchImport(benchmark::State& state) {
     const std::string& source = LargeSource();
     for (auto _ : state) {
@@ -77,6 +93,9 @@ void BenchFeature(benchmark::State& state,
 
 void RegisterSourceOutlineBenchmarks() {
     benchmark::RegisterBenchmark("SourceOutline", BenchOutline)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("SourceOutlineEdit", BenchOutlineEdit)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("SourceImport", BenchImport)->Unit(benchmark::kMillisecond)->UseRealTime();
     const std::pair<const char*, nlohmann::json (*)(const TOpenSource&, const nlohmann::json&)> features[] = {
         {"SourceDefinition", SourceDefinition},

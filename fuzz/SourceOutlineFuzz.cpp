@@ -2,8 +2,11 @@
 // makes of them: where import writes a document, the outline has its pages, with the same names in the
 // same order, and the links of their body lines, asking for the same pages. Every place of the outline lies
 // inside the source, in order. And every feature of the language server answers at any place of it,
-// refusing only with the server's own error.
+// refusing only with the server's own error. An edit read into the outline gives the outline of the
+// edited source.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const TOutlineLink& link : outline.Links) links.push_back(std::string(link.Name));
         FUZZ_CHECK(pages == reading.Pages);
         FUZZ_CHECK(links == reading.Links);
+    }
+
+    // An edit the input's first bytes choose: the outline read again where the source changed is the
+    // outline of the edited source.
+    if (size >= 3) {
+        constexpr std::string_view Inserted[] = {"", "\n", "#", "\n#X t\n", "{a\\X}", "\x1A", "\\", "é\r"};
+        std::string after(source);
+        std::size_t at = data[0] * size / 256, erased = std::min<std::size_t>(data[1] % 8, size - at);
+        after.replace(at, erased, Inserted[data[2] % std::size(Inserted)]);
+        TSourceOutline updated(source);
+        updated.Update(source, after);
+        TSourceOutline read(after);
+        FUZZ_CHECK(updated.Pages == read.Pages && updated.Links == read.Links &&
+                   updated.Colors == read.Colors);
+        FUZZ_CHECK(updated.Hidden == read.Hidden && updated.Tokens == read.Tokens);
+        FUZZ_CHECK(updated.LineStarts == read.LineStarts && updated.DataLines == read.DataLines);
+        for (const TOutlineLink& link : read.Links) {
+            std::span<const int> a = updated.LinksNaming(link.Name), b = read.LinksNaming(link.Name);
+            FUZZ_CHECK(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+        }
     }
 
     TLspDocument document("file:///fuzz", 1, std::string(source), TPositionEncoding::Utf16);

@@ -138,6 +138,9 @@ struct TSourceDiagnostic {
 // A byte as a fault's message names it: "byte 0xC3".
 std::string ByteName(unsigned char byte);
 
+// The largest source import reads: it holds the source, the document and its encoded form at once.
+constexpr std::size_t MaxImportedSource = 256 << 20;
+
 // How many faults an import lists; it counts all of them.
 constexpr std::size_t ListedSourceErrors = 20;
 

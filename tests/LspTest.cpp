@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lsp/LspDiagnostics.h"
 #include "tools/lsp/LspDocument.h"
 #include "tools/lsp/LspFraming.h"
 
@@ -366,8 +367,9 @@ TEST(LanguageServer, DiagnosticsFollowEdits) {
     json first = server.NextDiagnostics();
     ASSERT_EQ(first["diagnostics"].size(), 2u) << first.dump();
     // The emoji goes, and NINCS becomes START: no fault is left.
-    server.Send(Change(uri, 2, {{{"range", Range("", 0, 8, 10, false)}, {"text", ""}}}));
-    server.Send(Change(uri, 3, {{{"range", Range("", 1, 12, 17, false)}, {"text", "START"}}}));
+    // Both in one write, so that they arrive together: only the last version's diagnostics are published.
+    server.SendRaw(Framed(Change(uri, 2, {{{"range", Range("", 0, 8, 10, false)}, {"text", ""}}})) +
+                   Framed(Change(uri, 3, {{{"range", Range("", 1, 12, 17, false)}, {"text", "START"}}})));
     json fixed = server.NextDiagnostics();
     EXPECT_EQ(fixed["version"], 3);
     EXPECT_EQ(fixed["diagnostics"], json::array()) << fixed.dump();
@@ -438,3 +440,25 @@ TEST(LanguageServer, LogOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// A source of 100 MB opens and is checked; one larger than import reads is not imported, and says so.
+TEST(LanguageServer, LargeSources) {
+    std::string line = "\u00E9\u2554 " + std::string(70, 'x') + "\r\n";
+    std::string text = "#START\r\n{x\\HELP}\r\n#HELP\r\n";
+    while (text.size() < (100u << 20)) text += line;
+    TServer server;
+    server.Send(Initialize());
+    server.Send(Open("file:///large.txt", text));
+    EXPECT_EQ(server.NextDiagnostics()["diagnostics"].size(), 0u);
+    server.Send(Request(9, "shutdown", nullptr));
+    EXPECT_EQ(Summary(*server.NextAnswer()), "result 9");
+    server.SendRaw(Exit);
+    EXPECT_EQ(server.Status(), 0);
+
+    TLspDocument huge("file:///huge.txt", 1, std::string(MaxImportedSource + 1, 'a'),
+                      TPositionEncoding::Utf16);
+    json diagnostics = json::parse(TLspDiagnostics().Publish(huge))["params"]["diagnostics"];
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0]["message"],
+              "the source is larger than import reads (256 MiB): it is not checked");
+}

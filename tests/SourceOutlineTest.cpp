@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,60 @@ TEST(SourceOutline, PlacesAreSourceBytes) {
     EXPECT_EQ(std::vector<int>(outline.LinksNaming("\x8A").begin(), outline.LinksNaming("\x8A").end()),
               std::vector<int>{0});
     EXPECT_EQ(outline.Links[0].Page, 0);
+}
+
+void ExpectSame(const TSourceOutline& updated, const TSourceOutline& read) {
+    EXPECT_EQ(updated.Pages, read.Pages);
+    EXPECT_EQ(updated.Links, read.Links);
+    EXPECT_EQ(updated.Colors, read.Colors);
+    EXPECT_EQ(updated.Hidden, read.Hidden);
+    EXPECT_EQ(updated.Tokens, read.Tokens);
+    EXPECT_EQ(updated.LineStarts, read.LineStarts);
+    EXPECT_EQ(updated.DataLines, read.DataLines);
+    for (std::string_view name : {"A", "B", "C", "D"}) {
+        EXPECT_EQ(updated.PageNamed(name), read.PageNamed(name)) << name;
+        std::span<const int> a = updated.LinksNaming(name), b = read.LinksNaming(name);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << name;
+    }
+}
+
+// An edit reads again only the pages it touched; the outline is the one the edited source reads to.
+TEST(SourceOutline, AnEditGivesTheOutlineOfTheEditedSource) {
+    const std::string before =
+        "elöl {x\\A}\n#A Első\n{b\\B} ^B \\h}\n\n#B\nszín ^c {a\\A} {c\\C}\n#C\n{d\\D}\n#D vég\nutolsó "
+        "{a\\A}";
+    struct Edit {
+        std::string_view what;
+        std::string_view replaced;  // its first occurrence
+        std::string_view by;
+    };
+    const Edit edits[] = {
+        {"a character in a body line", "{b\\B}", "{bé\\B}"},
+        {"a header taken away: the page joins the one before", "#B\n", ""},
+        {"a header added", "{d\\D}", "#Ú\n{d\\D}"},
+        {"a target changed", "{c\\C}", "{c\\D}"},
+        {"lines joined", "\n\n#B", "\n#B"},
+        {"before the first header", "elöl", "#E\nelöl"},
+        {"the first header", "#A Első", "#A"},
+        {"the end", "utolsó", "utolsó\n#F"},
+        {"everything", "", ""},
+        {"a Ctrl-Z that ends the data", "#C", "\x1A#C"},
+        {"a title from a body line", "#A Első", "#A   "},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        std::string after = before;
+        if (edit.what == "everything")
+            after.clear();
+        else
+            after.replace(after.find(edit.replaced), edit.replaced.size(), edit.by);
+        TSourceOutline outline(before);
+        outline.Update(before, after);
+        ExpectSame(outline, TSourceOutline(after));
+        // And back.
+        outline.Update(after, before);
+        ExpectSame(outline, TSourceOutline(before));
+    }
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 
 namespace {
 
-// The largest source import reads: it holds the source, the document and its encoded form at once.
-constexpr std::size_t MaxImportedSource = 256 << 20;
 // The longest line of an encoded document that export source decodes, as decode does.
 constexpr std::size_t MaxLineDecoded = 16 << 20;
 

@@ -298,12 +298,22 @@ void AppendDiagnostics(std::string& out, const TLspDocument& document, const TSo
 
 }  // namespace
 
+// A source larger than import reads is not imported: its one diagnostic says so.
 const std::string& TLspDiagnostics::Publish(const TLspDocument& document) {
-    imported_.Update(document.Text());
+    bool tooLarge = document.Text().size() > MaxImportedSource;
+    imported_.Update(tooLarge ? std::string_view() : std::string_view(document.Text()));
     message_.assign(R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)");
     AppendJsonString(message_, document.Uri());
     message_.append(",\"version\":").append(std::to_string(document.Version())).append(",\"diagnostics\":");
-    AppendDiagnostics(message_, document, imported_);
+    if (tooLarge) {
+        TDiagnosticsWriter diagnostics(document, message_);
+        diagnostics.Add({0, 0}, SeverityError, "import",
+                        "the source is larger than import reads (" + std::to_string(MaxImportedSource >> 20) +
+                            " MiB): it is not checked");
+        diagnostics.Finish();
+    } else {
+        AppendDiagnostics(message_, document, imported_);
+    }
     message_.append("}}");
     return message_;
 }

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "store/SourceText.h"
+
 constexpr std::size_t MaxHeaderLine = 1024;
 constexpr std::size_t MaxHeaderLines = 32;
 // A body that holds the largest source import reads, with room for its JSON escapes.
-constexpr std::size_t MaxMessageBody = std::size_t{768} << 20;
+constexpr std::size_t MaxMessageBody = 3 * MaxImportedSource;
 
 struct TFramed {
     enum class TKind { Message, Fault } Kind = TKind::Message;

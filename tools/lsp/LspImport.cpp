@@ -11,6 +11,7 @@ namespace {
 
 // The offset of each LF-ended line's first byte in text after the first, each plus base.
 void AppendLineStarts(std::vector<std::size_t>& starts, std::string_view text, std::size_t base) {
+    if (text.empty()) return;
     for (const char* at = text.data();
          (at = static_cast<const char*>(std::memchr(at, '\n', text.data() + text.size() - at))) != nullptr;)
         starts.push_back(base + static_cast<std::size_t>(++at - text.data()));

@@ -73,13 +73,9 @@ std::size_t Cursor(const TOpenSource& source, const json& params) {
     return source.Document.ByteOffset(params["position"]);
 }
 
-std::string Shown(std::string_view cp852) {
-    return SourceForm(cp852);
-}
-
 // A page as symbols and completions name it; the page of the empty name is "#", as its header is written.
 std::string SymbolName(const TOutlinePage& page) {
-    return page.Name.empty() ? std::string(1, HeaderMark) : Shown(page.Name);
+    return page.Name.empty() ? std::string(1, HeaderMark) : SourceForm(page.Name);
 }
 
 // The page a place is about: the one a link there opens or asks for (name), or the one whose header holds
@@ -87,17 +83,16 @@ std::string SymbolName(const TOutlinePage& page) {
 struct TNamedPage {
     int Page = -1;
     std::string Name;  // code page 852
-    int Link = -1;     // the link the place is on, or -1 for a header
 };
 
 bool PageNamedAt(const TSourceOutline& outline, std::size_t offset, TNamedPage& named) {
     if (int link = outline.LinkAt(offset); link >= 0) {
-        named = {outline.Links[link].Page, std::string(outline.Links[link].Name), link};
+        named = {outline.Links[link].Page, std::string(outline.Links[link].Name)};
         return true;
     }
     int page = outline.PageAt(outline.LineAt(offset));
     if (page < 0 || !outline.Pages[page].Header.Holds(offset)) return false;
-    named = {page, std::string(outline.Pages[page].Name), -1};
+    named = {page, std::string(outline.Pages[page].Name)};
     return true;
 }
 
@@ -156,7 +151,7 @@ std::string ColorCodeText(unsigned char code) {
 
 std::string HoverOnLink(const TOpenSource& source, const TOutlineLink& link) {
     const TSourceOutline& outline = source.Outline;
-    if (link.Page < 0) return "No page **" + Shown(link.Name) + "**: the link opens an empty page.";
+    if (link.Page < 0) return "No page **" + SourceForm(link.Name) + "**: the link opens an empty page.";
     const TOutlinePage& page = outline.Pages[link.Page];
     std::vector<std::string> rows = ShownRows(outline, source.Document.Text(), link.Page, HoverRows);
     while (!rows.empty() && rows.back().find_first_not_of(' ') == std::string::npos) rows.pop_back();
@@ -203,7 +198,7 @@ json PageCompletions(const TOpenSource& source, const TOutlineLink& link, std::s
             incomplete = true;
             break;
         }
-        std::string name = Shown(page.Name);
+        std::string name = SourceForm(page.Name);
         items.push_back({{"label", name},
                          {"kind", CompletionKindFile},
                          {"detail", page.Title},
@@ -244,8 +239,7 @@ struct TTokenPlace {
 };
 
 TTokenPlace TokenPlace(const TLspDocument& document, const TSourceSpan& span) {
-    TLspPosition start = document.Position(span.Begin);
-    TLspPosition end = document.Position(span.End);
+    auto [start, end] = document.Positions({span.Begin, span.End});
     if (end.Line != start.Line) end = document.Position(document.LineBytes(start.Line).End);
     return {start.Line, start.Character, end.Character - start.Character};
 }
@@ -291,12 +285,12 @@ TRenamed RenamedAt(const TOpenSource& source, const json& params) {
     TRenamed renamed;
     if (int link = outline.LinkAt(cursor); link >= 0 && outline.Links[link].Typed.Holds(cursor)) {
         const TOutlineLink& at = outline.Links[link];
-        renamed = {{at.Page, std::string(at.Name), link}, at.Target};
+        renamed = {{at.Page, std::string(at.Name)}, at.Target};
         return renamed;
     }
     int page = outline.PageAt(outline.LineAt(cursor));
     if (page >= 0 && outline.Pages[page].WrittenName.Holds(cursor)) {
-        renamed = {{page, std::string(outline.Pages[page].Name), -1}, outline.Pages[page].WrittenName};
+        renamed = {{page, std::string(outline.Pages[page].Name)}, outline.Pages[page].WrittenName};
         return renamed;
     }
     throw TLspError(TLspErrorCode::RequestFailed,
@@ -311,7 +305,9 @@ struct TTypographic {
 
 std::vector<TTypographic> TypographicCharacters(std::string_view text, std::size_t begin, std::size_t end) {
     std::vector<TTypographic> found;
-    while (begin > 0 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+    begin = std::min(begin, text.size());
+    while (begin > 0 && begin < text.size() && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
+        --begin;
     for (std::size_t at = begin; at < end && at < text.size();) {
         auto [c, length] = DecodeUtf8(text, at);
         // A byte-order mark that begins the source is dropped by import, not written.
@@ -560,7 +556,7 @@ std::string RenameRefusal(const TSourceOutline& outline, int page, std::string_v
     if (std::string refusal = NameRefusal(newName, name, exact); !refusal.empty()) return refusal;
     TPageName kept(name);
     if (kept == oldName) return {};
-    std::string shown = "\"" + Shown(kept) + "\"";
+    std::string shown = "\"" + SourceForm(kept) + "\"";
     if (int other = outline.PageNamed(kept); other >= 0 && other != page)
         return "the name is taken: page " + shown + " is at " + LineName(outline.Pages[other].Header.Line);
     std::span<const int> naming = outline.LinksNaming(kept);

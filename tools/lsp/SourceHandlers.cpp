@@ -12,9 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-// The outline of each open document and the text it was made from: an outline is made anew when the text
-// differs, which a comparison tells in a fraction of the time a new outline takes. Outlines of documents
-// closed since are dropped.
+// The outline of each open document and the text it was made from: when the text differs, the outline is
+// read again where the two differ, which a comparison tells in a fraction of the time an outline takes.
+// Outlines of documents closed since are dropped.
 struct TOutlined {
     std::string Text;
     TSourceOutline Outline;
@@ -30,7 +30,7 @@ const TSourceOutline& OutlineOf(TLspSession& session, const TLspDocument& docume
     std::erase_if(outlines, [&](const auto& entry) { return session.FindDocument(entry.first) == nullptr; });
     TOutlined& outlined = outlines[document.Uri()];
     if (outlined.Text != document.Text() || outlined.Outline.LineStarts.empty()) {
-        outlined.Outline.Read(document.Text());
+        outlined.Outline.Update(outlined.Text, document.Text());
         outlined.Text = document.Text();
     }
     return outlined.Outline;

@@ -61,23 +61,34 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The byte at which each line begins; after the last line end there is a line only when something
+// stands there.
+void IndexLines(std::string_view source, std::vector<std::uint32_t>& starts) {
+    starts.clear();
+    starts.push_back(0);
+    for (std::size_t at = source.find('\n'); at != npos; at = source.find('\n', at + 1))
+        starts.push_back(static_cast<std::uint32_t>(at + 1));
+}
+
+std::uint32_t LineCount(std::string_view source, const std::vector<std::uint32_t>& starts) {
+    return static_cast<std::uint32_t>(starts.size()) - (starts.back() == source.size() ? 1 : 0);
+}
+
+// Reads lines of the source into an outline: its items are appended, the source's line starts are given.
 class TOutliner {
 public:
-    TOutliner(TSourceOutline& outline, std::string_view source) : outline_(outline), source_(source) {}
+    TOutliner(TSourceOutline& outline, std::string_view source, const std::vector<std::uint32_t>& starts)
+        : outline_(outline), source_(source), starts_(starts) {}
 
-    void Run() {
-        std::size_t start = 0;
-        for (std::uint32_t number = 0;; ++number) {
-            std::size_t end = source_.find('\n', start);
-            outline_.LineStarts.push_back(static_cast<std::uint32_t>(start));
-            std::string_view text = source_.substr(start, end == npos ? npos : end - start);
-            // After the last line end there is a line only when something stands there.
-            bool line = end != npos || !text.empty();
-            if (!ended_ && line) Line(number, text);
-            if (end == npos) break;
-            start = end + 1;
+    // Reads the lines from first up to end, or up to where the data ends; returns whether it ended.
+    bool Lines(std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t number = first; number < end && !ended_; ++number) {
+            std::size_t start = starts_[number];
+            std::size_t next = number + 1 < starts_.size() ? starts_[number + 1] - 1 : source_.size();
+            Line(number, source_.substr(start, next - start));
         }
-        if (!outline_.Pages.empty()) outline_.Pages.back().LastLine = outline_.DataLines - 1;
+        if (!outline_.Pages.empty()) outline_.Pages.back().LastLine = std::min(end, outline_.DataLines) - 1;
+        return ended_;
     }
 
 private:
@@ -94,7 +105,7 @@ private:
     }
 
     TSourceSpan Span(std::uint32_t number, std::size_t begin, std::size_t end) const {
-        std::uint32_t start = outline_.LineStarts[number];
+        std::uint32_t start = starts_[number];
         return {number, start + line_.At[begin], start + line_.At[end]};
     }
 
@@ -194,6 +205,7 @@ private:
 
     TSourceOutline& outline_;
     std::string_view source_;
+    const std::vector<std::uint32_t>& starts_;
     TCodePageLine line_;
     TMarkup markup_;
     std::vector<std::size_t> slashes_;  // per link, the byte of its line that holds its "\"
@@ -306,7 +318,16 @@ void TSourceOutline::Read(std::string_view source) {
     LineStarts.clear();
     linkOrder_.clear();
     DataLines = 0;
-    TOutliner(*this, source).Run();
+    IndexLines(source, LineStarts);
+    TOutliner(*this, source, LineStarts).Lines(0, LineCount(source, LineStarts));
+    IndexNames();
+}
+
+void TSourceOutline::IndexNames() {
+    pagesByName_.clear();
+    linksByName_.clear();
+    linkOrder_.clear();
+    for (TOutlinePage& page : Pages) page.Opened = false;
     pagesByName_.reserve(Pages.size());
     for (std::size_t i = 0; i < Pages.size(); ++i)
         pagesByName_.push_back({KeyOf(Pages[i].Name), static_cast<int>(i)});
@@ -326,6 +347,149 @@ void TSourceOutline::Read(std::string_view source) {
         Links[link].Page = page != pagesByName_.end() && page->first == key ? page->second : -1;
         linkOrder_.push_back(link);
     }
+}
+
+namespace {
+
+// The length of what two texts begin with alike, and of what they end with alike within limit bytes:
+// compared a block at a time, as most of a large source is the same after an edit.
+constexpr std::size_t Block = 4096;
+
+std::size_t CommonPrefix(std::string_view a, std::string_view b) {
+    std::size_t size = std::min(a.size(), b.size()), at = 0;
+    while (at + Block <= size && std::memcmp(a.data() + at, b.data() + at, Block) == 0) at += Block;
+    while (at < size && a[at] == b[at]) ++at;
+    return at;
+}
+
+std::size_t CommonSuffix(std::string_view a, std::string_view b, std::size_t limit) {
+    std::size_t at = 0;
+    while (at + Block <= limit && std::memcmp(a.end() - at - Block, b.end() - at - Block, Block) == 0)
+        at += Block;
+    while (at < limit && a[a.size() - 1 - at] == b[b.size() - 1 - at]) ++at;
+    return at;
+}
+
+// The items of the lines from first up to end of an old outline replaced by those of part, and the items
+// after them moved by lines and bytes.
+template <class TItem, class TSpanOf, class TMove>
+void Splice(std::vector<TItem>& items, std::vector<TItem>& part, std::uint32_t first, std::uint32_t end,
+            TSpanOf spanOf, TMove move) {
+    auto line = [&](std::uint32_t l) {
+        return std::lower_bound(items.begin(), items.end(), l,
+                                [&](const TItem& item, std::uint32_t n) { return spanOf(item).Line < n; });
+    };
+    auto from = line(first);
+    auto to = line(end);
+    std::size_t after = static_cast<std::size_t>(from - items.begin()) + part.size();
+    items.erase(from, to);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(after - part.size()), part.begin(), part.end());
+    for (auto item = items.begin() + static_cast<std::ptrdiff_t>(after); item != items.end(); ++item)
+        move(*item);
+}
+
+void Move(TSourceSpan& span, std::int64_t lines, std::int64_t bytes) {
+    span.Line = static_cast<std::uint32_t>(span.Line + lines);
+    span.Begin = static_cast<std::uint32_t>(span.Begin + bytes);
+    span.End = static_cast<std::uint32_t>(span.End + bytes);
+}
+
+}  // namespace
+
+// Only the pages an edit touched are read again: from the header of the page before the first line it
+// changed (which joins that page when its header is taken away) to the next header after the last one.
+// That header and the lines after it are the same text in both, so their items only move. A Ctrl-Z that
+// ends the data, before or after, makes the whole source read again.
+void TSourceOutline::Update(std::string_view before, std::string_view after) {
+    if (LineStarts.empty() || DataLines != LineCount(before, LineStarts)) return Read(after);
+    std::size_t prefix = CommonPrefix(before, after);
+    if (prefix == before.size() && before.size() == after.size()) return;
+    std::size_t suffix = CommonSuffix(before, after, std::min(before.size(), after.size()) - prefix);
+    std::size_t changedEnd = before.size() - suffix;  // the old bytes from prefix up to here changed
+    auto pageFrom = [&](std::uint32_t line) {         // the last page whose header is at or before line
+        return static_cast<int>(std::upper_bound(Pages.begin(), Pages.end(), line,
+                                                 [](std::uint32_t l, const TOutlinePage& page) {
+                                                     return l < page.Header.Line;
+                                                 }) -
+                                Pages.begin()) -
+               1;
+    };
+    std::uint32_t firstLine = LineAt(prefix), lastLine = LineAt(changedEnd);
+    int firstPage = pageFrom(firstLine);
+    if (firstPage >= 0 && Pages[firstPage].Header.Line == firstLine) --firstPage;
+    std::uint32_t start = firstPage < 0 ? 0 : Pages[firstPage].Header.Line;
+    auto nextPage = static_cast<std::size_t>(pageFrom(lastLine) + 1);
+    std::uint32_t end =
+        nextPage < Pages.size() ? Pages[nextPage].Header.Line : static_cast<std::uint32_t>(LineStarts.size());
+
+    auto lineEnds = [](std::string_view text) { return std::count(text.begin(), text.end(), '\n'); };
+    std::int64_t lines = lineEnds(after.substr(prefix, after.size() - suffix - prefix)) -
+                         lineEnds(before.substr(prefix, changedEnd - prefix));
+    std::int64_t bytes = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+    IndexLines(after, LineStarts);
+    auto newEnd = static_cast<std::uint32_t>(end + lines);
+    TSourceOutline part;
+    if (TOutliner(part, after, LineStarts).Lines(start, std::min(newEnd, LineCount(after, LineStarts))))
+        return Read(after);
+
+    bool sameNames = SameNames(start, end, part);
+    Splice(
+        Pages, part.Pages, start, end, [](const TOutlinePage& page) { return page.Header; },
+        [&](TOutlinePage& page) {
+            Move(page.Header, lines, bytes);
+            Move(page.WrittenName, lines, bytes);
+            page.LastLine = static_cast<std::uint32_t>(page.LastLine + lines);
+        });
+    auto firstLink = static_cast<int>(
+        std::lower_bound(Links.begin(), Links.end(), start,
+                         [](const TOutlineLink& link, std::uint32_t l) { return link.Label.Line < l; }) -
+        Links.begin());
+    std::size_t oldLinks = Links.size();
+    Splice(
+        Links, part.Links, start, end, [](const TOutlineLink& link) { return link.Label; },
+        [&](TOutlineLink& link) {
+            link.Open = static_cast<std::uint32_t>(link.Open + bytes);
+            for (TSourceSpan* span : {&link.Label, &link.Target, &link.Typed}) Move(*span, lines, bytes);
+        });
+    int linksMoved = static_cast<int>(Links.size()) - static_cast<int>(oldLinks);
+    for (TOutlineHidden& hidden : part.Hidden)
+        if (hidden.Link >= 0) hidden.Link += firstLink;
+    Splice(
+        Hidden, part.Hidden, start, end, [](const TOutlineHidden& hidden) { return hidden.Span; },
+        [&](TOutlineHidden& hidden) {
+            Move(hidden.Span, lines, bytes);
+            if (hidden.Link >= 0) hidden.Link += linksMoved;
+        });
+    Splice(
+        Colors, part.Colors, start, end, [](const TOutlineColor& color) { return color.Span; },
+        [&](TOutlineColor& color) { Move(color.Span, lines, bytes); });
+    Splice(
+        Tokens, part.Tokens, start, end, [](const TOutlineToken& token) { return token.Span; },
+        [&](TOutlineToken& token) { Move(token.Span, lines, bytes); });
+    DataLines = LineCount(after, LineStarts);
+    if (!Pages.empty()) Pages.back().LastLine = DataLines - 1;
+    if (!sameNames) IndexNames();
+}
+
+// Whether the lines from first up to end hold pages and links of the same names as part, as when the text
+// of a body line is typed: the tables by name then stay as they are, and part takes what they tell.
+bool TSourceOutline::SameNames(std::uint32_t first, std::uint32_t end, TSourceOutline& part) const {
+    auto lines = [&](const auto& items, auto spanOf) {
+        auto line = [&](std::uint32_t l) {
+            return std::lower_bound(items.begin(), items.end(), l,
+                                    [&](const auto& item, std::uint32_t n) { return spanOf(item).Line < n; });
+        };
+        return std::pair{line(first), line(end)};
+    };
+    auto [firstPage, endPage] = lines(Pages, [](const TOutlinePage& page) { return page.Header; });
+    auto [firstLink, endLink] = lines(Links, [](const TOutlineLink& link) { return link.Label; });
+    auto sameName = [](const auto& a, const auto& b) { return a.Name == b.Name; };
+    if (!std::equal(firstPage, endPage, part.Pages.begin(), part.Pages.end(), sameName) ||
+        !std::equal(firstLink, endLink, part.Links.begin(), part.Links.end(), sameName))
+        return false;
+    for (std::size_t i = 0; i < part.Pages.size(); ++i) part.Pages[i].Opened = firstPage[i].Opened;
+    for (std::size_t i = 0; i < part.Links.size(); ++i) part.Links[i].Page = firstLink[i].Page;
+    return true;
 }
 
 int TSourceOutline::PageNamed(std::string_view name) const {

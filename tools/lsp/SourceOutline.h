@@ -2,8 +2,8 @@
 // spans, each placed in the source, and the index from a page name to its header and to the links that
 // open it. Each source line is turned into the code page 852 bytes the document will hold, and those are
 // read by the reader's own rules: the line rules (CR dropped, Ctrl-Z ending the data), the header rule and
-// the markup scan of the body line the reader keeps. Places are kept as bytes of the UTF-8 line, which the
-// language server turns into the editor's positions.
+// the markup scan of the body line the reader keeps. Places are kept as byte offsets into the UTF-8 source,
+// which the language server turns into the editor's positions.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,8 @@ struct TOutlinePage {
     // UTF-8: what the header line holds after the name (a title or a remark, as authors write one), or
     // else the first body line that shows something, as it shows; without the blanks around it.
     std::string Title;
+
+    friend bool operator==(const TOutlinePage&, const TOutlinePage&) = default;
 };
 
 struct TOutlineLink {
@@ -45,16 +47,22 @@ struct TOutlineLink {
     TSourceSpan Typed;  // after the "\" up to the first "}" or the end of the line: what a target is typed in
     TPageName Name;     // the page name the link asks for: the target's first 8 characters
     int Page = -1;      // the page it opens, the first of that name, or -1 when no page has it
+
+    friend bool operator==(const TOutlineLink&, const TOutlineLink&) = default;
 };
 
 struct TOutlineColor {
     TSourceSpan Span;  // the mark and its code byte
     unsigned char Code = 0;
+
+    friend bool operator==(const TOutlineColor&, const TOutlineColor&) = default;
 };
 
 struct TOutlineHidden {
     TSourceSpan Span;  // the "\" up to and including its "}", or to the end of the line
     int Link = -1;     // the link whose target it hides, or -1
+
+    friend bool operator==(const TOutlineHidden&, const TOutlineHidden&) = default;
 };
 
 // What the semantic tokens mark, in source order and none overlapping: a header's "#" and name, a link's
@@ -64,6 +72,7 @@ struct TOutlineToken {
     enum TType : std::uint8_t { Header, LinkLabel, LinkTarget, ColorCode, HiddenSpan };
     TSourceSpan Span;
     TType Type;
+    friend bool operator==(const TOutlineToken&, const TOutlineToken&) = default;
 };
 
 class TSourceOutline {
@@ -72,6 +81,8 @@ public:
     explicit TSourceOutline(std::string_view source);
     // Reads the source anew, in the memory the outline of the one before it took.
     void Read(std::string_view source);
+    // Reads after, the source before was edited into, anew only where the two differ.
+    void Update(std::string_view before, std::string_view after);
 
     std::vector<TOutlinePage> Pages;     // in source order
     std::vector<TOutlineLink> Links;     // in source order
@@ -105,6 +116,8 @@ private:
         friend auto operator<=>(const TNameKey&, const TNameKey&) = default;
     };
     static TNameKey KeyOf(std::string_view name);
+    void IndexNames();
+    bool SameNames(std::uint32_t first, std::uint32_t end, TSourceOutline& part) const;
     std::vector<std::pair<TNameKey, int>> pagesByName_;
     std::vector<std::pair<TNameKey, int>> linksByName_;
     std::vector<int> linkOrder_;  // the links of linksByName_, in its order
@@ -121,7 +134,8 @@ struct TCodePageLine {
 constexpr char32_t InvalidUtf8 = 0xFFFFFFFF;
 std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t at);
 
-// Returns false when a character has no form there.
+// The bytes of a line of UTF-8 (without its line end) as import writes them; returns false when a
+// character has no form there.
 bool ToCodePageLine(std::string_view utf8, TCodePageLine& line);
 // A line of a source as the reader reads its bytes: a byte-order mark at the start of the first line
 // dropped, every CR dropped, the text cut at a Ctrl-Z. A Ctrl-Z at the start of the line ends the data
