@@ -22,7 +22,7 @@ The Markdown server asks its client to parse (markdown/parse): the client answer
 tokens from bench/markdown_parse.cjs, as VS Code's Markdown extension does, so that part of its work is in
 its figures as it is in VS Code. Its npm packages are installed from bench/npm/ (package.json, with its
 lock) into NPM_DIR on first use. With --no-peer, or without Node, only folianta-tool is measured (in CI,
-a missing Node is a failure).
+a missing Node is a failure). The servers' standard error is dropped unless LSP_BENCH_STDERR is set.
 """
 
 import argparse
