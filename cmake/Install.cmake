@@ -1,5 +1,6 @@
 # Installation as a Linux program, and the Debian package made from it: the two programs, their manual
-# pages, a launcher with its icon, AppStream metadata, and the demo document with a prebuilt index.
+# pages, a launcher with its icon, AppStream metadata, the demo document with a prebuilt index, and the
+# editor configuration for document sources.
 include(GNUInstallDirs)
 
 # The demo as it is installed: the document and the index the tool builds for it, so that the reader opens
@@ -59,6 +60,9 @@ install(FILES packaging/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATAD
 # The demo document is in code page 852 on purpose: the reader shows its bytes as they are.
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME folianta)
+# The editor configurations for document sources: Neovim's runtime folder, which the user adds to
+# 'runtimepath', and Emacs's mode, which the user loads.
+install(DIRECTORY editors/nvim editors/emacs DESTINATION ${CMAKE_INSTALL_DATADIR}/folianta)
 install(FILES packaging/folianta-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME folianta.xml)
 # The launcher opens the document it is given, or the installed demo: without a file the reader reads the

@@ -10,6 +10,14 @@ packages+=(nlohmann-json3-dev)  # the language server's JSON-RPC
 packages+=(shared-mime-info xdg-utils libfile-mimeinfo-perl)
 packages+=(libncurses-dev tmux)  # the reader in a terminal: terminfo, and tmux for its tests
 packages+=(libvterm-dev)  # a terminal emulator in the tests, which reads back what the reader wrote
+# The editor configurations for document sources, tested on the language server: Neovim headless, Emacs
+# with eglot in batch mode (any Emacs of Debian's will do; emacs-nox where there is none).
+packages+=(neovim elpa-eglot)
+command -v emacs >/dev/null || packages+=(emacs-nox)
+# The language server's benchmark runs VS Code's Markdown server beside it (bench/npm). A Node.js that
+# brings its own npm (as NodeSource's does) is kept; Debian's has npm apart.
+packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 # The HTML export's checks: tidy for HTML5, headless Chromium driven by Selenium, PIL for its screenshots.
 packages+=(tidy chromium chromium-driver python3-selenium python3-pil)
 # `deps.sh web`: what the browser build (scripts/web.sh) and its test in Chromium need instead.

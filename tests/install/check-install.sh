@@ -12,7 +12,9 @@ for file in bin/folianta bin/folianta-tool \
             share/man/man1/folianta.1.gz share/man/man1/folianta-tool.1.gz share/man/man5/folianta.5.gz \
             share/applications/folianta.desktop share/metainfo/io.github.folianta.folianta.metainfo.xml \
             share/folianta/demo/text.dta share/folianta/demo/text.idx share/mime/packages/folianta.xml \
-            share/doc/folianta/copyright share/doc/folianta/changelog.gz share/lintian/overrides/folianta; do
+            share/doc/folianta/copyright share/doc/folianta/changelog.gz share/lintian/overrides/folianta \
+            share/folianta/nvim/ftdetect/folianta.vim share/folianta/nvim/plugin/folianta.lua \
+            share/folianta/emacs/folianta.el; do
     [ -f "$prefix/$file" ] || fail "missing $file"
 done
 # The window's module, where the reader finds it from its own folder.
