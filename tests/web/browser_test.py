@@ -332,6 +332,15 @@ class BrowserTest(unittest.TestCase):
         chain.perform()
         self.replay.add(f"move {x} {y}")
 
+    def double_click(self, x, y):
+        """Two quick left clicks at a client point: the second is the double-click."""
+        self.pointer_to(x, y)
+        chain = self.page.actions()
+        for _ in range(2):
+            chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
+        chain.perform()
+        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}", "dblclick", f"down 0 {x} {y}", f"up 0 {x} {y}")
+
     def compare(self):
         """Every frame the browser showed against the headless form's."""
         expected = self.replay.run()
@@ -380,12 +389,7 @@ class BrowserTest(unittest.TestCase):
         # A double-click on the label of the long page's link, row 8 from column 42 (cells of 10 x 18, a
         # 12-pixel margin), then a screenful down and a wheel notch up there.
         x, y = 12 + 44 * 10 + 5, 12 + 8 * 18 + 9
-        self.pointer_to(x, y)
-        chain = self.page.actions()
-        for _ in range(2):
-            chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
-        chain.perform()
-        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}", "dblclick", f"down 0 {x} {y}", f"up 0 {x} {y}")
+        self.double_click(x, y)
         self.capture("double-click")
         self.key("Page Down", Keys.PAGE_DOWN, VK_NEXT)
         self.pointer_to(100, 100)
@@ -643,12 +647,7 @@ class BrowserTest(unittest.TestCase):
             self.read_text(name)
         # A double-click on the start page's link to the long page (row 8 from column 42; cells of 10 x 18).
         x, y = 12 + 44 * 10 + 5, 12 + 8 * 18 + 9
-        self.pointer_to(x, y)
-        chain = self.page.actions()
-        for _ in range(2):
-            chain.pointer_action.pointer_down(MouseButton.LEFT).pointer_up(MouseButton.LEFT)
-        chain.perform()
-        self.replay.add(f"down 0 {x} {y}", f"up 0 {x} {y}", "dblclick", f"down 0 {x} {y}", f"up 0 {x} {y}")
+        self.double_click(x, y)
         self.capture("double-click")
         self.read_text("double-click")
         steps = [
