@@ -12,11 +12,10 @@ a failure in CI and elsewhere a skip (77).
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-from nvim_test import HERE, SKIP, TIMEOUT, isolated_env
+from nvim_test import HERE, SKIP, isolated_env, run_editor
 
 
 def main():
@@ -39,19 +38,7 @@ def main():
         shutil.copy(os.path.join(HERE, "planted-faults.fol"), source)
         command = ["emacs", "--batch", "-q", "-l", os.path.abspath(args.lisp), "-l",
                    os.path.join(HERE, "emacs_eglot_test.el"), source]
-        try:
-            run = subprocess.run(command, env=isolated_env(work, args.tool), cwd=work, capture_output=True,
-                                 text=True, timeout=TIMEOUT)
-        except subprocess.TimeoutExpired as e:
-            print(f"FAIL: Emacs did not end within {TIMEOUT} s; it wrote: {e.stderr or ''}{e.stdout or ''}",
-                  file=sys.stderr)
-            return 1
-        sys.stdout.write(run.stdout)
-        sys.stderr.write(run.stderr)
-        if run.returncode != 0:
-            print(f"FAIL: Emacs ended with status {run.returncode}", file=sys.stderr)
-            return 1
-        return 0
+        return 0 if run_editor("Emacs", command, isolated_env(work, args.tool), work) else 1
     finally:
         shutil.rmtree(work)
 

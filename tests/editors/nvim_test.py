@@ -32,6 +32,22 @@ def isolated_env(work, tool):
     return env
 
 
+def run_editor(name, command, env, work):
+    """Runs the editor's test script to its end, within the bound; whether it passed, what it wrote shown."""
+    try:
+        run = subprocess.run(command, env=env, cwd=work, capture_output=True, text=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired as e:
+        print(f"FAIL: {name} did not end within {TIMEOUT} s; it wrote: {e.stderr or ''}{e.stdout or ''}",
+              file=sys.stderr)
+        return False
+    sys.stdout.write(run.stdout)
+    sys.stderr.write(run.stderr)
+    if run.returncode != 0:
+        print(f"FAIL: {name} ended with status {run.returncode}", file=sys.stderr)
+        return False
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True)
@@ -48,16 +64,7 @@ def main():
         command = ["nvim", "--headless", "-n", "-i", "NONE", "-u", "NORC", "--cmd",
                    "set runtimepath^=" + os.path.abspath(args.runtime), "-c",
                    "luafile " + os.path.join(HERE, "nvim_lsp_test.lua"), source]
-        try:
-            run = subprocess.run(command, env=env, cwd=work, capture_output=True, text=True, timeout=TIMEOUT)
-        except subprocess.TimeoutExpired as e:
-            print(f"FAIL: Neovim did not end within {TIMEOUT} s; it wrote: {e.stderr or ''}{e.stdout or ''}",
-                  file=sys.stderr)
-            return 1
-        sys.stdout.write(run.stdout)
-        sys.stderr.write(run.stderr)
-        if run.returncode != 0:
-            print(f"FAIL: Neovim ended with status {run.returncode}", file=sys.stderr)
+        if not run_editor("Neovim", command, env, work):
             return 1
         if os.environ.get("FOLIANTA_SCREENSHOT_DIR"):
             import nvim_screenshot
