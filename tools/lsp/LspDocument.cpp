@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/lsp/LspError.h"
+#include "tools/lsp/LspFraming.h"
 
 namespace {
 
@@ -123,6 +124,22 @@ nlohmann::json TLspDocument::RangeJson(TByteRange range) const {
     TLspRange positions = Positions(range);
     return {{"start", {{"line", positions.Start.Line}, {"character", positions.Start.Character}}},
             {"end", {{"line", positions.End.Line}, {"character", positions.End.Character}}}};
+}
+
+void TLspDocument::AppendRangeJson(std::string& out, TByteRange range) const {
+    TLspRange positions = Positions(range);
+    auto append = [&out](const TLspPosition& at) {
+        out += "{\"line\":";
+        AppendJsonNumber(out, at.Line);
+        out += ",\"character\":";
+        AppendJsonNumber(out, at.Character);
+        out += '}';
+    };
+    out += "{\"start\":";
+    append(positions.Start);
+    out += ",\"end\":";
+    append(positions.End);
+    out += '}';
 }
 
 TByteRange TLspDocument::Range(const nlohmann::json& range) const {

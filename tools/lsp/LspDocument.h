@@ -58,6 +58,8 @@ public:
     nlohmann::json PositionJson(std::size_t byteOffset) const;
     // A protocol Range object for the bytes.
     nlohmann::json RangeJson(TByteRange range) const;
+    // Appends the JSON text of that object, for answers written as text.
+    void AppendRangeJson(std::string& out, TByteRange range) const;
     TByteRange Range(const nlohmann::json& range) const;
 
     // Replaces the whole text, or the range the change names ("range" of a TextDocumentContentChangeEvent).
