@@ -14,6 +14,17 @@ constexpr std::size_t Utf16Units(unsigned char byte) {
     return byte >= 0xF0 ? 2 : 1;
 }
 
+// The same for the bytes [begin, end), without a branch for each byte, so that the compiler can count many
+// bytes at a time.
+std::size_t Utf16Units(std::string_view text, std::size_t begin, std::size_t end) {
+    std::size_t units = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+    }
+    return units;
+}
+
 constexpr bool Continues(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -35,7 +46,8 @@ TLspDocument::TLspDocument(std::string uri, std::int64_t version, std::string te
 
 // A line begins after an LF, and after a CR that no LF follows.
 void TLspDocument::indexLines(std::size_t from) {
-    lastLine_ = 0;
+    lastLine_ = lastOffset_ = 0;
+    lastPosition_ = {};
     lineStarts_.resize(std::min(lineStarts_.size(), from));
     if (lineStarts_.empty()) lineStarts_.push_back(0);
     for (std::size_t at = lineStarts_.back(); at < text_.size(); ++at) {
@@ -91,16 +103,23 @@ std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
     return ByteOffset(TLspPosition{Number(position, "line"), Number(position, "character")});
 }
 
+// The units of a line are counted on from the offset converted last when it is on the same line and
+// before: offsets asked in order cost only the bytes between them.
 TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
     byteOffset = std::min(byteOffset, text_.size());
     std::size_t line = LineOf(byteOffset);
     TByteRange bytes = LineBytes(line);
     std::size_t end = std::min(byteOffset, bytes.End);
     if (encoding_ == TPositionEncoding::Utf8) return {line, end - bytes.Begin};
-    std::size_t units = 0;
-    for (std::size_t at = bytes.Begin; at < end; ++at)
-        units += Utf16Units(static_cast<unsigned char>(text_[at]));
-    return {line, units};
+    std::size_t at = bytes.Begin, units = 0;
+    if (lastPosition_.Line == line && lastOffset_ >= at && lastOffset_ <= end) {
+        at = lastOffset_;
+        units = lastPosition_.Character;
+    }
+    units += Utf16Units(text_, at, end);
+    lastOffset_ = end;
+    lastPosition_ = {line, units};
+    return lastPosition_;
 }
 
 // Most ranges lie within a line: its end is counted on from its start.
@@ -110,9 +129,10 @@ TLspRange TLspDocument::Positions(TByteRange range) const {
     TByteRange line = LineBytes(start.Line);
     if (end < begin || end > line.End || begin < line.Begin) return {start, Position(range.End)};
     if (encoding_ == TPositionEncoding::Utf8) return {start, {start.Line, start.Character + end - begin}};
-    std::size_t units = start.Character;
-    for (std::size_t at = begin; at < end; ++at) units += Utf16Units(static_cast<unsigned char>(text_[at]));
-    return {start, {start.Line, units}};
+    std::size_t units = start.Character + Utf16Units(text_, begin, end);
+    lastOffset_ = end;
+    lastPosition_ = {start.Line, units};
+    return {start, lastPosition_};
 }
 
 nlohmann::json TLspDocument::PositionJson(std::size_t byteOffset) const {
@@ -177,5 +197,6 @@ void TLspDocument::ApplyChange(const nlohmann::json& change) {
          old != lineStarts_.end(); ++old)
         starts.push_back(*old - range.End + range.Begin + inserted.size());
     lineStarts_ = std::move(starts);
-    lastLine_ = 0;
+    lastLine_ = lastOffset_ = 0;
+    lastPosition_ = {};
 }

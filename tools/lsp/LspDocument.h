@@ -75,4 +75,8 @@ private:
     TPositionEncoding encoding_;
     std::vector<std::size_t> lineStarts_;  // the byte offset of each line's first byte; the first is 0
     mutable std::size_t lastLine_ = 0;     // the line LineOf found last
+    // The offset Position converted last (within its line) and its position: the start of the text before
+    // the first.
+    mutable std::size_t lastOffset_ = 0;
+    mutable TLspPosition lastPosition_;
 };
