@@ -90,19 +90,19 @@ void BenchFeature(benchmark::State& state,
     state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// A request on the whole document, its answer written as the server writes it: as JSON text.
+// A request on the whole document, its answer written as the server writes it: as JSON text, in the
+// memory the answer before took.
 void BenchWholeDocument(benchmark::State& state,
                         void (*feature)(const TOpenSource&, const nlohmann::json&, std::string&)) {
     const std::string& source = LargeSource();
     TLspDocument document("file:///bench/source.txt", 1, source, TPositionEncoding::Utf16);
     TSourceOutline outline(source);
-    std::size_t bytes = 0;
+    std::string answer;
     for (auto _ : state) {
-        std::string answer;
+        answer.clear();
         feature({document, outline}, nlohmann::json::object(), answer);
-        bytes = answer.size();
     }
-    state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["answer_MB"] = static_cast<double>(answer.size()) / 1e6;
 }
 
 }  // namespace

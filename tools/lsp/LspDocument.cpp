@@ -106,9 +106,14 @@ std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
 // The units of a line are counted on from the offset converted last when it is on the same line and
 // before: offsets asked in order cost only the bytes between them.
 TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
+    TByteRange bytes;
+    return position(byteOffset, bytes);
+}
+
+TLspPosition TLspDocument::position(std::size_t byteOffset, TByteRange& bytes) const {
     byteOffset = std::min(byteOffset, text_.size());
     std::size_t line = LineOf(byteOffset);
-    TByteRange bytes = LineBytes(line);
+    bytes = LineBytes(line);
     std::size_t end = std::min(byteOffset, bytes.End);
     if (encoding_ == TPositionEncoding::Utf8) return {line, end - bytes.Begin};
     std::size_t at = bytes.Begin, units = 0;
@@ -124,9 +129,9 @@ TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
 
 // Most ranges lie within a line: its end is counted on from its start.
 TLspRange TLspDocument::Positions(TByteRange range) const {
-    TLspPosition start = Position(range.Begin);
+    TByteRange line;
+    TLspPosition start = position(range.Begin, line);
     std::size_t begin = std::min(range.Begin, text_.size()), end = std::min(range.End, text_.size());
-    TByteRange line = LineBytes(start.Line);
     if (end < begin || end > line.End || begin < line.Begin) return {start, Position(range.End)};
     if (encoding_ == TPositionEncoding::Utf8) return {start, {start.Line, start.Character + end - begin}};
     std::size_t units = start.Character + Utf16Units(text_, begin, end);

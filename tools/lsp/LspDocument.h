@@ -68,6 +68,8 @@ public:
 
 private:
     void indexLines(std::size_t fromLine);
+    // Position, and the bytes of the line it is on.
+    TLspPosition position(std::size_t byteOffset, TByteRange& bytes) const;
 
     std::string uri_;
     std::int64_t version_;

@@ -175,14 +175,16 @@ void TLspSession::answer(const nlohmann::json& id, nlohmann::json result) {
     write({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
-// The result is written into the message's text after its id, and the message is written as it is.
+// The result is written into the message's text after its id, and the message is written as it is. Its
+// memory is kept for the next: fresh memory for megabytes of answer costs as much as writing them.
 void TLspSession::answerText(const nlohmann::json& id, TLspTextHandler handler,
                              const nlohmann::json& params) {
-    std::string message = "{\"id\":" + id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                          ",\"jsonrpc\":\"2.0\",\"result\":";
-    handler(*this, params, message);
-    message += '}';
-    writeBody(message);
+    textAnswer_.assign("{\"id\":");
+    textAnswer_.append(id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    textAnswer_.append(",\"jsonrpc\":\"2.0\",\"result\":");
+    handler(*this, params, textAnswer_);
+    textAnswer_ += '}';
+    writeBody(textAnswer_);
 }
 
 void TLspSession::answerError(const nlohmann::json& id, int code, const std::string& message) {

@@ -81,5 +81,6 @@ private:
     std::map<std::string, TLspDocument> documents_;
     std::map<std::string, TLspDiagnostics> diagnostics_;
     std::set<std::string> changed_;
+    std::string textAnswer_;           // the last answer a TLspTextHandler wrote
     std::set<std::string> cancelled_;  // the ids (as JSON text) of requests cancelled before their answer
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "model/ColorCode.h"
@@ -269,11 +270,16 @@ void AddToken(TJsonList& data, TTokenPlace& last, const TLspDocument& document, 
     TTokenPlace place = TokenPlace(document, span);
     if (place.Length == 0) return;
     std::size_t deltaStart = place.Line == last.Line ? place.Start - last.Start : place.Start;
+    // The five numbers are written at once: half a million tokens make two and a half million numbers.
+    char text[5 * 21];
+    char* at = text;
     for (std::size_t number :
          {place.Line - last.Line, deltaStart, place.Length, static_cast<std::size_t>(type), std::size_t{0}}) {
-        data.Next();
-        AppendJsonNumber(data.Text(), number);
+        at = std::to_chars(at, std::end(text), number).ptr;
+        *at++ = ',';
     }
+    data.Next();
+    data.Text().append(text, at - 1);
     last = place;
 }
 
