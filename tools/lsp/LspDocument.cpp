@@ -105,12 +105,9 @@ std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
 
 // The units of a line are counted on from the offset converted last when it is on the same line and
 // before: offsets asked in order cost only the bytes between them.
-TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
-    TByteRange bytes;
-    return position(byteOffset, bytes);
-}
 
-TLspPosition TLspDocument::position(std::size_t byteOffset, TByteRange& bytes) const {
+[[gnu::always_inline]] inline TLspPosition TLspDocument::position(std::size_t byteOffset,
+                                                                  TByteRange& bytes) const {
     byteOffset = std::min(byteOffset, text_.size());
     std::size_t line = LineOf(byteOffset);
     bytes = LineBytes(line);
@@ -122,9 +119,15 @@ TLspPosition TLspDocument::position(std::size_t byteOffset, TByteRange& bytes) c
         units = lastPosition_.Character;
     }
     units += Utf16Units(text_, at, end);
+    TLspPosition position{line, units};
     lastOffset_ = end;
-    lastPosition_ = {line, units};
-    return lastPosition_;
+    lastPosition_ = position;
+    return position;
+}
+
+TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
+    TByteRange bytes;
+    return position(byteOffset, bytes);
 }
 
 // Most ranges lie within a line: its end is counted on from its start.
@@ -135,9 +138,10 @@ TLspRange TLspDocument::Positions(TByteRange range) const {
     if (end < begin || end > line.End || begin < line.Begin) return {start, Position(range.End)};
     if (encoding_ == TPositionEncoding::Utf8) return {start, {start.Line, start.Character + end - begin}};
     std::size_t units = start.Character + Utf16Units(text_, begin, end);
+    TLspPosition endPosition{start.Line, units};
     lastOffset_ = end;
-    lastPosition_ = {start.Line, units};
-    return {start, lastPosition_};
+    lastPosition_ = endPosition;
+    return {start, endPosition};
 }
 
 nlohmann::json TLspDocument::PositionJson(std::size_t byteOffset) const {
