@@ -104,8 +104,8 @@ std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
 }
 
 // The units of a line are counted on from the offset converted last when it is on the same line and
-// before: offsets asked in order cost only the bytes between them.
-
+// before: offsets asked in order cost only the bytes between them. Inlined into Position and Positions:
+// for the half a million tokens of a large source a call per position costs as much as the counting.
 [[gnu::always_inline]] inline TLspPosition TLspDocument::position(std::size_t byteOffset,
                                                                   TByteRange& bytes) const {
     byteOffset = std::min(byteOffset, text_.size());
