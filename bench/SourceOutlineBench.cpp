@@ -2,7 +2,8 @@
 // beside import of the same source: both turn every character into its code page 852 byte, the outline
 // also scans every body line's markup. And the features the editors ask for as an author works, on a page
 // that 10,000 links open: the page a link opens, every link to it, the names a target completes to, and the
-// rename of the page.
+// rename of the page; and the requests on the whole document: its symbols, colours, folding ranges and
+// semantic tokens.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,6 +90,21 @@ void BenchFeature(benchmark::State& state,
     state.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// A request on the whole document, its answer written as the server writes it: as JSON text, in the
+// memory the answer before took.
+void BenchWholeDocument(benchmark::State& state,
+                        void (*feature)(const TOpenSource&, const nlohmann::json&, std::string&)) {
+    const std::string& source = LargeSource();
+    TLspDocument document("file:///bench/source.txt", 1, source, TPositionEncoding::Utf16);
+    TSourceOutline outline(source);
+    std::string answer;
+    for (auto _ : state) {
+        answer.clear();
+        feature({document, outline}, nlohmann::json::object(), answer);
+    }
+    state.counters["answer_MB"] = static_cast<double>(answer.size()) / 1e6;
+}
+
 }  // namespace
 
 void RegisterSourceOutlineBenchmarks() {
@@ -105,6 +121,17 @@ void RegisterSourceOutlineBenchmarks() {
     };
     for (const auto& [name, feature] : features)
         benchmark::RegisterBenchmark(name, BenchFeature, feature)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    const std::pair<const char*, void (*)(const TOpenSource&, const nlohmann::json&, std::string&)> lists[] =
+        {
+            {"SourceSymbols", AppendSourceSymbols},
+            {"SourceColors", AppendSourceColors},
+            {"SourceFoldingRanges", AppendSourceFoldingRanges},
+            {"SourceSemanticTokens", AppendSourceSemanticTokens},
+        };
+    for (const auto& [name, feature] : lists)
+        benchmark::RegisterBenchmark(name, BenchWholeDocument, feature)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
 }

@@ -85,4 +85,25 @@ TEST(LspDocument, EditsAsAFreshOpen) {
     }
 }
 
+// Positions are counted on from the one asked before: asked in any order, and after an edit of the text
+// that one was in, each is what a document asked nothing before gives.
+TEST(LspDocument, PositionsAskedInAnyOrder) {
+    TLspDocument document("file:///t", 1, Text, TPositionEncoding::Utf16);
+    for (std::size_t before = 0; before <= Text.size(); ++before)
+        for (std::size_t offset = 0; offset <= Text.size(); ++offset) {
+            TLspDocument fresh("file:///t", 1, Text, TPositionEncoding::Utf16);
+            document.Position(before);
+            EXPECT_EQ(document.Position(offset), fresh.Position(offset)) << before << " then " << offset;
+            document.Positions({before, before + 1});
+            EXPECT_EQ(document.Position(offset), fresh.Position(offset)) << before << "+1 then " << offset;
+        }
+    for (const json& change : {Edit(0, 0, 0, 1, ""), json{{"text", "0123456789"}}}) {
+        TLspDocument edited("file:///t", 1, Text, TPositionEncoding::Utf16);
+        edited.Position(5);
+        edited.ApplyChange(change);
+        TLspDocument fresh("file:///t", 1, edited.Text(), TPositionEncoding::Utf16);
+        EXPECT_EQ(edited.Position(6), fresh.Position(6)) << change.dump();
+    }
+}
+
 }  // namespace

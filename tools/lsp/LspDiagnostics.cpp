@@ -155,13 +155,10 @@ public:
 
     void Add(TByteRange range, int severity, std::string_view code, std::string_view message) {
         if (out_.size() > start_ + 1) out_ += ',';
-        TLspRange positions = document_.Positions(range);
-        out_ += "{\"range\":{\"start\":";
-        position(positions.Start);
-        out_ += ",\"end\":";
-        position(positions.End);
-        out_ += "},\"severity\":";
-        out_ += std::to_string(severity);
+        out_ += "{\"range\":";
+        document_.AppendRangeJson(out_, range);
+        out_ += ",\"severity\":";
+        AppendJsonNumber(out_, static_cast<std::size_t>(severity));
         out_ += ",\"code\":";
         AppendJsonString(out_, code);
         out_ += ",\"source\":\"folianta\",\"message\":";
@@ -172,11 +169,6 @@ public:
     void Finish() { out_ += ']'; }
 
 private:
-    void position(TLspPosition at) {
-        out_.append("{\"line\":").append(std::to_string(at.Line));
-        out_.append(",\"character\":").append(std::to_string(at.Character)).append("}");
-    }
-
     const TLspDocument& document_;
     std::string& out_;
     std::size_t start_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/lsp/LspError.h"
+#include "tools/lsp/LspFraming.h"
 
 namespace {
 
@@ -11,6 +12,17 @@ namespace {
 constexpr std::size_t Utf16Units(unsigned char byte) {
     if ((byte & 0xC0) == 0x80) return 0;
     return byte >= 0xF0 ? 2 : 1;
+}
+
+// The same for the bytes [begin, end), without a branch for each byte, so that the compiler can count many
+// bytes at a time.
+std::size_t Utf16Units(std::string_view text, std::size_t begin, std::size_t end) {
+    std::size_t units = 0;
+    for (std::size_t at = begin; at < end; ++at) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+    }
+    return units;
 }
 
 constexpr bool Continues(unsigned char byte) {
@@ -34,7 +46,8 @@ TLspDocument::TLspDocument(std::string uri, std::int64_t version, std::string te
 
 // A line begins after an LF, and after a CR that no LF follows.
 void TLspDocument::indexLines(std::size_t from) {
-    lastLine_ = 0;
+    lastLine_ = lastOffset_ = 0;
+    lastPosition_ = {};
     lineStarts_.resize(std::min(lineStarts_.size(), from));
     if (lineStarts_.empty()) lineStarts_.push_back(0);
     for (std::size_t at = lineStarts_.back(); at < text_.size(); ++at) {
@@ -90,28 +103,45 @@ std::size_t TLspDocument::ByteOffset(const nlohmann::json& position) const {
     return ByteOffset(TLspPosition{Number(position, "line"), Number(position, "character")});
 }
 
-TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
+// The units of a line are counted on from the offset converted last when it is on the same line and
+// before: offsets asked in order cost only the bytes between them. Inlined into Position and Positions:
+// for the half a million tokens of a large source a call per position costs as much as the counting.
+[[gnu::always_inline]] inline TLspPosition TLspDocument::position(std::size_t byteOffset,
+                                                                  TByteRange& bytes) const {
     byteOffset = std::min(byteOffset, text_.size());
     std::size_t line = LineOf(byteOffset);
-    TByteRange bytes = LineBytes(line);
+    bytes = LineBytes(line);
     std::size_t end = std::min(byteOffset, bytes.End);
     if (encoding_ == TPositionEncoding::Utf8) return {line, end - bytes.Begin};
-    std::size_t units = 0;
-    for (std::size_t at = bytes.Begin; at < end; ++at)
-        units += Utf16Units(static_cast<unsigned char>(text_[at]));
-    return {line, units};
+    std::size_t at = bytes.Begin, units = 0;
+    if (lastPosition_.Line == line && lastOffset_ >= at && lastOffset_ <= end) {
+        at = lastOffset_;
+        units = lastPosition_.Character;
+    }
+    units += Utf16Units(text_, at, end);
+    TLspPosition position{line, units};
+    lastOffset_ = end;
+    lastPosition_ = position;
+    return position;
+}
+
+TLspPosition TLspDocument::Position(std::size_t byteOffset) const {
+    TByteRange bytes;
+    return position(byteOffset, bytes);
 }
 
 // Most ranges lie within a line: its end is counted on from its start.
 TLspRange TLspDocument::Positions(TByteRange range) const {
-    TLspPosition start = Position(range.Begin);
+    TByteRange line;
+    TLspPosition start = position(range.Begin, line);
     std::size_t begin = std::min(range.Begin, text_.size()), end = std::min(range.End, text_.size());
-    TByteRange line = LineBytes(start.Line);
     if (end < begin || end > line.End || begin < line.Begin) return {start, Position(range.End)};
     if (encoding_ == TPositionEncoding::Utf8) return {start, {start.Line, start.Character + end - begin}};
-    std::size_t units = start.Character;
-    for (std::size_t at = begin; at < end; ++at) units += Utf16Units(static_cast<unsigned char>(text_[at]));
-    return {start, {start.Line, units}};
+    std::size_t units = start.Character + Utf16Units(text_, begin, end);
+    TLspPosition endPosition{start.Line, units};
+    lastOffset_ = end;
+    lastPosition_ = endPosition;
+    return {start, endPosition};
 }
 
 nlohmann::json TLspDocument::PositionJson(std::size_t byteOffset) const {
@@ -123,6 +153,22 @@ nlohmann::json TLspDocument::RangeJson(TByteRange range) const {
     TLspRange positions = Positions(range);
     return {{"start", {{"line", positions.Start.Line}, {"character", positions.Start.Character}}},
             {"end", {{"line", positions.End.Line}, {"character", positions.End.Character}}}};
+}
+
+void TLspDocument::AppendRangeJson(std::string& out, TByteRange range) const {
+    TLspRange positions = Positions(range);
+    auto append = [&out](const TLspPosition& at) {
+        out += "{\"line\":";
+        AppendJsonNumber(out, at.Line);
+        out += ",\"character\":";
+        AppendJsonNumber(out, at.Character);
+        out += '}';
+    };
+    out += "{\"start\":";
+    append(positions.Start);
+    out += ",\"end\":";
+    append(positions.End);
+    out += '}';
 }
 
 TByteRange TLspDocument::Range(const nlohmann::json& range) const {
@@ -160,5 +206,6 @@ void TLspDocument::ApplyChange(const nlohmann::json& change) {
          old != lineStarts_.end(); ++old)
         starts.push_back(*old - range.End + range.Begin + inserted.size());
     lineStarts_ = std::move(starts);
-    lastLine_ = 0;
+    lastLine_ = lastOffset_ = 0;
+    lastPosition_ = {};
 }

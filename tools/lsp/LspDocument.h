@@ -58,6 +58,8 @@ public:
     nlohmann::json PositionJson(std::size_t byteOffset) const;
     // A protocol Range object for the bytes.
     nlohmann::json RangeJson(TByteRange range) const;
+    // Appends the JSON text of that object, for answers written as text.
+    void AppendRangeJson(std::string& out, TByteRange range) const;
     TByteRange Range(const nlohmann::json& range) const;
 
     // Replaces the whole text, or the range the change names ("range" of a TextDocumentContentChangeEvent).
@@ -66,6 +68,8 @@ public:
 
 private:
     void indexLines(std::size_t fromLine);
+    // Position, and the bytes of the line it is on.
+    TLspPosition position(std::size_t byteOffset, TByteRange& bytes) const;
 
     std::string uri_;
     std::int64_t version_;
@@ -73,4 +77,8 @@ private:
     TPositionEncoding encoding_;
     std::vector<std::size_t> lineStarts_;  // the byte offset of each line's first byte; the first is 0
     mutable std::size_t lastLine_ = 0;     // the line LineOf found last
+    // The offset Position converted last (within its line) and its position: the start of the text before
+    // the first.
+    mutable std::size_t lastOffset_ = 0;
+    mutable TLspPosition lastPosition_;
 };

@@ -219,6 +219,11 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void AppendJsonNumber(std::string& out, std::size_t value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 nlohmann::json ParseMessageBody(std::string_view body) {
     if (Nesting(body) > MaxNesting) return nlohmann::json(nlohmann::json::value_t::discarded);
     std::string replaced;

@@ -54,6 +54,7 @@ std::string FrameBody(std::string_view body);
 
 // Appends text as a JSON string, in quotes; text is UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
+void AppendJsonNumber(std::string& out, std::size_t value);
 
 // The JSON of a body, or a discarded value when it is no JSON. Invalid UTF-8 inside strings is read as
 // U+FFFD, as a client that decodes a file would have sent it; nesting deeper than a message needs is

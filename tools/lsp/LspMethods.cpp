@@ -6,8 +6,9 @@
 // Handler is `nlohmann::json Handler(TLspSession&, const nlohmann::json& params)` (its result is the
 // answer; a TLspError it raises is answered as that error) and Capability is
 // `void Capability(nlohmann::json& capabilities, const TLspSession&)`, which sets the feature's
-// provider ("hoverProvider": true, ...), or nullptr. Handlers reach the open documents through
-// TLspSession::Document(params["textDocument"]), and positions through TLspDocument.
+// provider ("hoverProvider": true, ...), or nullptr. A request whose answer lists the whole document
+// may be served by a TLspTextHandler instead, which writes the result's JSON text itself. Handlers reach the
+// open documents through TLspSession::Document(params["textDocument"]), and positions through TLspDocument.
 #include "tools/lsp/LspMethods.h"
 
 #include <algorithm>

@@ -144,8 +144,17 @@ void TLspSession::handle(TReceived received) {
     nlohmann::json params =
         message.contains("params") ? std::move(message["params"]) : nlohmann::json::object();
     try {
-        nlohmann::json result = handler->Handler(*this, params);
-        if (request) answer(id, std::move(result));
+        if (const auto* text = std::get_if<TLspTextHandler>(&handler->Handler)) {
+            if (request) {
+                answerText(id, *text, params);
+            } else {
+                std::string dropped;
+                (*text)(*this, params, dropped);
+            }
+        } else {
+            nlohmann::json result = std::get<TLspHandler>(handler->Handler)(*this, params);
+            if (request) answer(id, std::move(result));
+        }
     } catch (const TLspError& error) {
         refuse(error.Code, error.what());
     } catch (const nlohmann::json::exception& error) {
@@ -164,6 +173,18 @@ void TLspSession::handle(TReceived received) {
 
 void TLspSession::answer(const nlohmann::json& id, nlohmann::json result) {
     write({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+// The result is written into the message's text after its id, and the message is written as it is. Its
+// memory is kept for the next: fresh memory for megabytes of answer costs as much as writing them.
+void TLspSession::answerText(const nlohmann::json& id, TLspTextHandler handler,
+                             const nlohmann::json& params) {
+    textAnswer_.assign("{\"id\":");
+    textAnswer_.append(id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    textAnswer_.append(",\"jsonrpc\":\"2.0\",\"result\":");
+    handler(*this, params, textAnswer_);
+    textAnswer_ += '}';
+    writeBody(textAnswer_);
 }
 
 void TLspSession::answerError(const nlohmann::json& id, int code, const std::string& message) {

@@ -17,6 +17,7 @@
 #include "tools/lsp/LspDiagnostics.h"
 #include "tools/lsp/LspDocument.h"
 #include "tools/lsp/LspFraming.h"
+#include "tools/lsp/LspMethods.h"
 
 class TLspSession {
 public:
@@ -58,6 +59,7 @@ private:
     void readMore(bool wait);
     void handle(TReceived received);
     void answer(const nlohmann::json& id, nlohmann::json result);
+    void answerText(const nlohmann::json& id, TLspTextHandler handler, const nlohmann::json& params);
     void answerError(const nlohmann::json& id, int code, const std::string& message);
     void noteCancel(const nlohmann::json& message);
     void publishDiagnostics();
@@ -79,5 +81,6 @@ private:
     std::map<std::string, TLspDocument> documents_;
     std::map<std::string, TLspDiagnostics> diagnostics_;
     std::set<std::string> changed_;
+    std::string textAnswer_;           // the last answer a TLspTextHandler wrote
     std::set<std::string> cancelled_;  // the ids (as JSON text) of requests cancelled before their answer
 };

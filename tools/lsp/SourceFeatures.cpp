@@ -1,6 +1,8 @@
 #include "tools/lsp/SourceFeatures.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "model/ColorCode.h"
@@ -10,6 +12,7 @@
 #include "store/Transliteration.h"
 #include "store/Utf8.h"
 #include "tools/lsp/LspError.h"
+#include "tools/lsp/LspFraming.h"
 
 using nlohmann::json;
 
@@ -232,6 +235,23 @@ json ColorCompletions(const TOpenSource& source, std::size_t cursor) {
     return {{"isIncomplete", false}, {"items", std::move(items)}};
 }
 
+// A JSON array written as text: "[" at once, a "," before each entry but the first, "]" at its close.
+class TJsonList {
+public:
+    explicit TJsonList(std::string& text) : text_(text) { text_ += '['; }
+
+    void Next() {
+        if (!empty_) text_ += ',';
+        empty_ = false;
+    }
+    void Close() { text_ += ']'; }
+    std::string& Text() { return text_; }
+
+private:
+    std::string& text_;
+    bool empty_ = true;
+};
+
 // The token's place in the editor's units, cut at the end of its line where the editor's lines (a lone CR
 // ends one there) split it.
 struct TTokenPlace {
@@ -244,15 +264,22 @@ TTokenPlace TokenPlace(const TLspDocument& document, const TSourceSpan& span) {
     return {start.Line, start.Character, end.Character - start.Character};
 }
 
-void AddToken(std::vector<std::uint32_t>& data, TTokenPlace& last, const TLspDocument& document,
-              const TSourceSpan& span, int type) {
+void AddToken(TJsonList& data, TTokenPlace& last, const TLspDocument& document, const TSourceSpan& span,
+              int type) {
     if (span.Begin == span.End) return;
     TTokenPlace place = TokenPlace(document, span);
     if (place.Length == 0) return;
     std::size_t deltaStart = place.Line == last.Line ? place.Start - last.Start : place.Start;
-    data.insert(data.end(),
-                {static_cast<std::uint32_t>(place.Line - last.Line), static_cast<std::uint32_t>(deltaStart),
-                 static_cast<std::uint32_t>(place.Length), static_cast<std::uint32_t>(type), 0u});
+    // The five numbers are written at once: half a million tokens make two and a half million numbers.
+    char text[5 * 21];
+    char* at = text;
+    for (std::size_t number :
+         {place.Line - last.Line, deltaStart, place.Length, static_cast<std::size_t>(type), std::size_t{0}}) {
+        at = std::to_chars(at, std::end(text), number).ptr;
+        *at++ = ',';
+    }
+    data.Next();
+    data.Text().append(text, at - 1);
     last = place;
 }
 
@@ -447,17 +474,25 @@ json SourceCompletion(const TOpenSource& source, const json& params) {
     return nullptr;
 }
 
-json SourceColors(const TOpenSource& source, const json&) {
-    json colors = json::array();
+void AppendSourceColors(const TOpenSource& source, const json&, std::string& result) {
+    static const std::array<std::string, std::size(DosPalette)> paletteJson = [] {
+        std::array<std::string, std::size(DosPalette)> texts;
+        for (std::size_t index = 0; index < texts.size(); ++index)
+            texts[index] = ColorJson(DosPalette[index]).dump();
+        return texts;
+    }();
+    TJsonList colors(result);
     for (const TOutlineColor& color : source.Outline.Colors) {
         TColorCodeRule rule = ColorCodeRule(color.Code);
         if (!SetsTextColor(rule)) continue;
-        json information = Object();
-        information["range"] = Range(source, color.Span);
-        information["color"] = ColorJson(DosPalette[rule.Index]);
-        colors.push_back(std::move(information));
+        colors.Next();
+        result += "{\"range\":";
+        source.Document.AppendRangeJson(result, {color.Span.Begin, color.Span.End});
+        result += ",\"color\":";
+        result += paletteJson[rule.Index];
+        result += '}';
     }
-    return colors;
+    colors.Close();
 }
 
 // The nearest colour a code chooses, on the background the code there has.
@@ -484,21 +519,26 @@ json SourceColorPresentations(const TOpenSource& source, const json& params) {
     return json::array({{{"label", label}, {"textEdit", TextEdit(source, range.Begin, range.End, label)}}});
 }
 
-json SourceSymbols(const TOpenSource& source, const json&) {
-    json symbols = json::array();
+void AppendSourceSymbols(const TOpenSource& source, const json&, std::string& result) {
     const TSourceOutline& outline = source.Outline;
+    TJsonList symbols(result);
     for (const TOutlinePage& page : outline.Pages) {
         std::string_view last = outline.LineText(source.Document.Text(), page.LastLine);
         std::size_t end = static_cast<std::size_t>(last.data() - source.Document.Text().data()) + last.size();
-        json symbol = Object();
-        symbol["name"] = SymbolName(page);
-        symbol["detail"] = page.Title;
-        symbol["kind"] = SymbolKindClass;
-        symbol["range"] = Range(source, page.Header.Begin, end);
-        symbol["selectionRange"] = Range(source, page.WrittenName);
-        symbols.push_back(std::move(symbol));
+        symbols.Next();
+        result += "{\"name\":";
+        AppendJsonString(result, SymbolName(page));
+        result += ",\"detail\":";
+        AppendJsonString(result, page.Title);
+        result += ",\"kind\":";
+        AppendJsonNumber(result, SymbolKindClass);
+        result += ",\"selectionRange\":";
+        source.Document.AppendRangeJson(result, {page.WrittenName.Begin, page.WrittenName.End});
+        result += ",\"range\":";
+        source.Document.AppendRangeJson(result, {page.Header.Begin, end});
+        result += '}';
     }
-    return symbols;
+    symbols.Close();
 }
 
 json SourceWorkspaceSymbols(std::span<const TOpenSource> sources, const json& params) {
@@ -518,28 +558,31 @@ json SourceWorkspaceSymbols(std::span<const TOpenSource> sources, const json& pa
     return symbols;
 }
 
-json SourceFoldingRanges(const TOpenSource& source, const json&) {
-    json ranges = json::array();
+// Lines only: the editor's lines of the page's first and last line.
+void AppendSourceFoldingRanges(const TOpenSource& source, const json&, std::string& result) {
+    TJsonList ranges(result);
     for (const TOutlinePage& page : source.Outline.Pages) {
         std::size_t first = source.Document.Position(page.Header.Begin).Line;
         std::size_t last = source.Document.Position(source.Outline.LineStarts[page.LastLine]).Line;
         if (last <= first) continue;
-        json range = Object();
-        range["startLine"] = first;
-        range["endLine"] = last;
-        range["kind"] = "region";
-        ranges.push_back(std::move(range));
+        ranges.Next();
+        result += "{\"startLine\":";
+        AppendJsonNumber(result, first);
+        result += ",\"endLine\":";
+        AppendJsonNumber(result, last);
+        result += ",\"kind\":\"region\"}";
     }
-    return ranges;
+    ranges.Close();
 }
 
-json SourceSemanticTokens(const TOpenSource& source, const json&) {
-    std::vector<std::uint32_t> data;
-    data.reserve(source.Outline.Tokens.size() * 5);
+void AppendSourceSemanticTokens(const TOpenSource& source, const json&, std::string& result) {
+    result += "{\"data\":";
+    TJsonList data(result);
     TTokenPlace last{0, 0, 0};
     for (const TOutlineToken& token : source.Outline.Tokens)
         AddToken(data, last, source.Document, token.Span, static_cast<int>(token.Type));
-    return {{"data", std::move(data)}};
+    data.Close();
+    result += '}';
 }
 
 json SourcePrepareRename(const TOpenSource& source, const json& params) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <span>
+#include <string>
 
 #include "tools/lsp/LspDocument.h"
 #include "tools/lsp/SourceOutline.h"
@@ -28,16 +29,40 @@ nlohmann::json SourceReferences(const TOpenSource& source, const nlohmann::json&
 nlohmann::json SourceHighlights(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourceHover(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourceCompletion(const TOpenSource& source, const nlohmann::json& params);
-nlohmann::json SourceColors(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourceColorPresentations(const TOpenSource& source, const nlohmann::json& params);
-nlohmann::json SourceSymbols(const TOpenSource& source, const nlohmann::json& params);
 // The pages of every source whose name holds the query's characters in order, ignoring case.
 nlohmann::json SourceWorkspaceSymbols(std::span<const TOpenSource> sources, const nlohmann::json& params);
-nlohmann::json SourceFoldingRanges(const TOpenSource& source, const nlohmann::json& params);
-nlohmann::json SourceSemanticTokens(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourcePrepareRename(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourceRename(const TOpenSource& source, const nlohmann::json& params);
 nlohmann::json SourceCodeActions(const TOpenSource& source, const nlohmann::json& params);
+
+// The answers that list the whole document, an entry for every page, colour code or token (fifty thousand
+// and more in a large source), append the JSON text of the result to result: a JSON value for each entry
+// would take several times as long to build and write as the text.
+void AppendSourceColors(const TOpenSource& source, const nlohmann::json& params, std::string& result);
+void AppendSourceSymbols(const TOpenSource& source, const nlohmann::json& params, std::string& result);
+void AppendSourceFoldingRanges(const TOpenSource& source, const nlohmann::json& params, std::string& result);
+void AppendSourceSemanticTokens(const TOpenSource& source, const nlohmann::json& params, std::string& result);
+
+// Those results as JSON values, as a client reads them.
+template <void (*Append)(const TOpenSource&, const nlohmann::json&, std::string&)>
+nlohmann::json ResultJson(const TOpenSource& source, const nlohmann::json& params) {
+    std::string result;
+    Append(source, params, result);
+    return nlohmann::json::parse(result);
+}
+inline nlohmann::json SourceColors(const TOpenSource& source, const nlohmann::json& params) {
+    return ResultJson<AppendSourceColors>(source, params);
+}
+inline nlohmann::json SourceSymbols(const TOpenSource& source, const nlohmann::json& params) {
+    return ResultJson<AppendSourceSymbols>(source, params);
+}
+inline nlohmann::json SourceFoldingRanges(const TOpenSource& source, const nlohmann::json& params) {
+    return ResultJson<AppendSourceFoldingRanges>(source, params);
+}
+inline nlohmann::json SourceSemanticTokens(const TOpenSource& source, const nlohmann::json& params) {
+    return ResultJson<AppendSourceSemanticTokens>(source, params);
+}
 
 // Why a page cannot be renamed so, or empty when it can: the page renamed is page (or -1 for links to a
 // page that does not exist, named oldName), the new name is in UTF-8.

@@ -36,12 +36,21 @@ const TSourceOutline& OutlineOf(TLspSession& session, const TLspDocument& docume
     return outlined.Outline;
 }
 
-template <json (*Feature)(const TOpenSource&, const json&)>
-json Serve(TLspSession& session, const json& params) {
+TOpenSource Named(TLspSession& session, const json& params) {
     if (!params.is_object() || !params.contains("textDocument"))
         throw TLspError(TLspErrorCode::InvalidParams, "the request names no \"textDocument\"");
     const TLspDocument& document = session.Document(params["textDocument"]);
-    return Feature({document, OutlineOf(session, document)}, params);
+    return {document, OutlineOf(session, document)};
+}
+
+template <json (*Feature)(const TOpenSource&, const json&)>
+json Serve(TLspSession& session, const json& params) {
+    return Feature(Named(session, params), params);
+}
+
+template <void (*Feature)(const TOpenSource&, const json&, std::string&)>
+void ServeText(TLspSession& session, const json& params, std::string& result) {
+    Feature(Named(session, params), params, result);
 }
 
 }  // namespace
@@ -61,20 +70,20 @@ json HoverHandler(TLspSession& session, const json& params) {
 json CompletionHandler(TLspSession& session, const json& params) {
     return Serve<SourceCompletion>(session, params);
 }
-json ColorHandler(TLspSession& session, const json& params) {
-    return Serve<SourceColors>(session, params);
+void ColorHandler(TLspSession& session, const json& params, std::string& result) {
+    ServeText<AppendSourceColors>(session, params, result);
 }
 json ColorPresentationHandler(TLspSession& session, const json& params) {
     return Serve<SourceColorPresentations>(session, params);
 }
-json SymbolHandler(TLspSession& session, const json& params) {
-    return Serve<SourceSymbols>(session, params);
+void SymbolHandler(TLspSession& session, const json& params, std::string& result) {
+    ServeText<AppendSourceSymbols>(session, params, result);
 }
-json FoldingRangeHandler(TLspSession& session, const json& params) {
-    return Serve<SourceFoldingRanges>(session, params);
+void FoldingRangeHandler(TLspSession& session, const json& params, std::string& result) {
+    ServeText<AppendSourceFoldingRanges>(session, params, result);
 }
-json SemanticTokensHandler(TLspSession& session, const json& params) {
-    return Serve<SourceSemanticTokens>(session, params);
+void SemanticTokensHandler(TLspSession& session, const json& params, std::string& result) {
+    ServeText<AppendSourceSemanticTokens>(session, params, result);
 }
 json PrepareRenameHandler(TLspSession& session, const json& params) {
     return Serve<SourcePrepareRename>(session, params);
