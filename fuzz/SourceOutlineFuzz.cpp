@@ -17,6 +17,7 @@
 #include "store/SourceText.h"
 #include "store/TextReader.h"
 #include "tools/lsp/LspError.h"
+#include "tools/lsp/LspFraming.h"
 #include "tools/lsp/SourceFeatures.h"
 
 namespace {
@@ -111,15 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    TLspDocument document("file:///fuzz", 1, std::string(source), TPositionEncoding::Utf16);
-    TOpenSource open{document, outline};
-    for (std::size_t at = 0; at <= size; at += 1 + size / 16) {
+    // The server holds a document as its client sent it in JSON, UTF-8 with a byte that begins no
+    // character read as U+FFFD: the features are asked on that text.
+    std::string replaced;
+    std::string_view held = ValidUtf8(source, replaced);
+    TSourceOutline heldOutline(held);
+    TLspDocument document("file:///fuzz", 1, std::string(held), TPositionEncoding::Utf16);
+    TOpenSource open{document, heldOutline};
+    for (std::size_t at = 0; at <= held.size(); at += 1 + held.size() / 16) {
         nlohmann::json position = document.PositionJson(at);
-        nlohmann::json params = {{"position", position},
-                                 {"newName", "N"},
-                                 {"context", {{"includeDeclaration", true}}},
-                                 {"range", {{"start", position}, {"end", document.PositionJson(size)}}},
-                                 {"color", {{"red", 0.5}, {"green", 0.5}, {"blue", 0.5}, {"alpha", 1.0}}}};
+        nlohmann::json params = {
+            {"position", position},
+            {"newName", "N"},
+            {"context", {{"includeDeclaration", true}}},
+            {"range", {{"start", position}, {"end", document.PositionJson(held.size())}}},
+            {"color", {{"red", 0.5}, {"green", 0.5}, {"blue", 0.5}, {"alpha", 1.0}}}};
         for (auto feature :
              {SourceDefinition, SourceReferences, SourceHighlights, SourceHover, SourceCompletion,
               SourcePrepareRename, SourceRename, SourceCodeActions, SourceColorPresentations})

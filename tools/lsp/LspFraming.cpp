@@ -40,31 +40,6 @@ std::size_t SequenceLength(std::string_view bytes) {
     return length;
 }
 
-// The body with every byte that begins no UTF-8 sequence replaced by U+FFFD; the body itself when there is
-// none, which is nearly always.
-std::string_view ValidUtf8(std::string_view body, std::string& replaced) {
-    std::size_t at = 0;
-    bool copying = false;
-    while (at < body.size()) {
-        // Runs of ASCII, eight bytes at a time.
-        std::uint64_t word;
-        if (at + 8 <= body.size() &&
-            (std::memcpy(&word, body.data() + at, 8), (word & 0x8080808080808080) == 0)) {
-            if (copying) replaced.append(body.substr(at, 8));
-            at += 8;
-            continue;
-        }
-        std::size_t length = SequenceLength(body.substr(at));
-        if (length == 0 && !copying) {
-            replaced.assign(body.substr(0, at));
-            copying = true;
-        }
-        if (copying)
-            replaced.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : body.substr(at, length));
-        at += std::max<std::size_t>(length, 1);
-    }
-    return copying ? std::string_view(replaced) : body;
-}
 
 // The deepest nesting of arrays and objects outside strings.
 std::size_t Nesting(std::string_view body) {
@@ -89,6 +64,30 @@ std::size_t Nesting(std::string_view body) {
 }
 
 }  // namespace
+
+std::string_view ValidUtf8(std::string_view text, std::string& replaced) {
+    std::size_t at = 0;
+    bool copying = false;
+    while (at < text.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        std::uint64_t word;
+        if (at + 8 <= text.size() &&
+            (std::memcpy(&word, text.data() + at, 8), (word & 0x8080808080808080) == 0)) {
+            if (copying) replaced.append(text.substr(at, 8));
+            at += 8;
+            continue;
+        }
+        std::size_t length = SequenceLength(text.substr(at));
+        if (length == 0 && !copying) {
+            replaced.assign(text.substr(0, at));
+            copying = true;
+        }
+        if (copying)
+            replaced.append(length == 0 ? std::string_view("\xEF\xBF\xBD") : text.substr(at, length));
+        at += std::max<std::size_t>(length, 1);
+    }
+    return copying ? std::string_view(replaced) : text;
+}
 
 void TLspFramer::Feed(std::string_view bytes) {
     compact();

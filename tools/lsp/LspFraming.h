@@ -56,6 +56,10 @@ std::string FrameBody(std::string_view body);
 void AppendJsonString(std::string& out, std::string_view text);
 void AppendJsonNumber(std::string& out, std::size_t value);
 
+// The text with every byte that begins no UTF-8 sequence replaced by U+FFFD, kept in replaced; the text
+// itself when there is none, which is nearly always.
+std::string_view ValidUtf8(std::string_view text, std::string& replaced);
+
 // The JSON of a body, or a discarded value when it is no JSON. Invalid UTF-8 inside strings is read as
 // U+FFFD, as a client that decodes a file would have sent it; nesting deeper than a message needs is
 // refused, so that no body can exhaust the stack.
