@@ -40,7 +40,6 @@ std::size_t SequenceLength(std::string_view bytes) {
     return length;
 }
 
-
 // The deepest nesting of arrays and objects outside strings.
 std::size_t Nesting(std::string_view body) {
     std::size_t depth = 0, deepest = 0;
