@@ -246,12 +246,17 @@ TEST(FileHandling, AFullDiskIsAFailureForEveryCommand) {
         {"export source -", 1},
         {"encode text.dta -", 1},
         {"show --help", 1},
+        {"lsp <initialize", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Command);
         TTempDir dir;
         // A link to a missing page: check has a finding to write.
         WriteFile(dir / "text.dta", Document + "{gone\\MISSING}\n");
+        // The language server has an answer to write once a client asks.
+        const std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})";
+        WriteFile(dir / "initialize",
+                  "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize);
         TRun run = Shell(dir.Path(), "\"$tool\" " + std::string(c.Command) + " >/dev/full");
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Errors;
         EXPECT_NE(run.Errors.find("cannot write standard output"), std::string::npos) << run.Errors;

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <memory>
 
+#include "tools/Diagnostics.h"
 #include "tools/ToolCommand.h"
+#include "tools/ToolFiles.h"
 #include "tools/lsp/LspSession.h"
 
 void AddLspCommand(TToolCommands& commands) {
@@ -20,5 +22,7 @@ void AddLspCommand(TToolCommands& commands) {
         std::signal(SIGPIPE, SIG_IGN);
         TLspSession session(STDIN_FILENO, STDOUT_FILENO, *log ? &std::cerr : nullptr);
         commands.ExitCode = session.Run();
+        if (session.WriteError() != 0)
+            ReportFailure("cannot write standard output: " + SystemReason(session.WriteError()));
     });
 }

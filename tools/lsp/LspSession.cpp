@@ -214,6 +214,7 @@ void TLspSession::writeBody(std::string_view body) {
         if (wrote <= 0) {
             // The client is gone: nothing more can be said to it.
             writeFailed_ = exited_ = true;
+            writeError_ = wrote < 0 ? errno : EIO;
             return;
         }
         auto left = static_cast<std::size_t>(wrote);

@@ -27,6 +27,8 @@ public:
 
     // Serves until "exit" or the end of the input; returns the exit status: 0 after "shutdown", else 1.
     int Run();
+    // The error number of the write to the client that failed, or 0 when every write went out.
+    int WriteError() const { return writeError_; }
 
     // For the handlers.
     TPositionEncoding Encoding() const { return encoding_; }
@@ -75,6 +77,7 @@ private:
     bool exited_ = false;
     bool inputEnded_ = false;
     bool writeFailed_ = false;
+    int writeError_ = 0;
     std::deque<TReceived> queue_;
     TPositionEncoding encoding_ = TPositionEncoding::Utf16;
     nlohmann::json clientCapabilities_ = nlohmann::json::object();
